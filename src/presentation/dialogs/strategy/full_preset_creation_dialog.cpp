@@ -583,11 +583,11 @@ void FullPresetCreationDialog::rebuildLists()
                 }
             }
     }
-    m_tabs->addTab(listPage(editorText("visibility.allObjects"), m_objects, objects, glyphs::layers,
-                       "visibility.noObjectsInStrategy"),
+    m_tabs->addTab(listPage(editorText("visibility.allObjects"), m_objects, objects,
+                       outlined(glyphs::layers), "visibility.noObjectsInStrategy"),
         iconOfGlyph(glyphs::layers, QColor(0x9E9E9E), 18), editorText("visibility.objectsTab"));
     m_tabs->addTab(listPage(editorText("visibility.allBranches"), m_branches, branches,
-                       ShellIcons::accountTree, "visibility.noBranchesInStrategy"),
+                       outlined(ShellIcons::accountTree), "visibility.noBranchesInStrategy"),
         iconOfGlyph(ShellIcons::accountTree, QColor(0x9E9E9E), 18),
         editorText("visibility.branchesTab"));
     m_tabs->setCurrentIndex(shownTab);

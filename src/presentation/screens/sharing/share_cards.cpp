@@ -592,9 +592,9 @@ AccessLogCompact::AccessLogCompact(
 char32_t AccessLogCompact::iconOf(const QString& accessType)
 {
     if (accessType == QLatin1String("view"))
-        return Icons::visibility;
+        return outlined(Icons::visibility);
     if (accessType == QLatin1String("download"))
-        return Icons::download;
+        return outlined(Icons::download);
     if (accessType == QLatin1String("import"))
         return ShellIcons::save;
     return Icons::schedule;

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kMaxBody = 2000;
 constexpr char32_t addCommentIcon = 0xE266;
-constexpr char32_t forumOutline = 0xE0BF;
+constexpr char32_t forumOutline = outlined(0xE0BF);
 
 QString anchorIdOf(const CommentThread& thread)
 {
@@ -149,10 +149,9 @@ QWidget* lockedNotice(std::function<void()> unlock, QWidget* parent)
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     QPushButton* button = teamButton(teamText("general.unlock"), "tonal", notice);
-    button->setIcon({});
+    button->setIcon(iconOfGlyph(ShellIcons::lockOpen, theme.scheme.onSurface, 18));
     QObject::connect(button, &QPushButton::clicked, notice, std::move(unlock));
     column->addWidget(button, 0, Qt::AlignHCenter);
-    (void)ShellIcons::lockOpen;
     column->addStretch(1);
     return notice;
 }

@@ -3,6 +3,7 @@
 #include "data/network/local_http_server.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/services/auth/password_validation_service.h"
+#include "presentation/screens/auth/auth_page.h"
 #include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/auth/biometric_setup_screen.h"
 #include "presentation/screens/auth/change_password_screen.h"
@@ -610,6 +611,21 @@ TEST_F(AuthPagesTest, QuickUnlockSetupSkipsToTheReturnAndAsksForThePassword)
     EXPECT_EQ(screen->passwordField()->text(), "secret") << "the typed password stays";
     click(QStringLiteral("Skip"));
     EXPECT_EQ(location(), "/settings");
+}
+
+TEST(QuickUnlockGlyphs, EachMethodWearsItsIconInItsForm)
+{
+    const struct {
+        QuickUnlockMethod method;
+        char32_t glyph;
+    } cases[] = {
+        { QuickUnlockMethod::windowsHello, outlined(AuthIcons::lockPerson) },
+        { QuickUnlockMethod::faceId, outlined(AuthIcons::face) },
+        { QuickUnlockMethod::touchId, AuthIcons::fingerprint },
+        { QuickUnlockMethod::deviceLock, AuthIcons::fingerprint },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quickUnlockGlyph(c.method), c.glyph) << int(c.method);
 }
 
 TEST_F(AuthPagesTest, ChangePasswordPutsEachRefusalUnderItsField)

@@ -150,8 +150,8 @@ TEST(ShareManagementRules, LiveLinkDialogWidthAndAccessIcons)
         { std::pair { 1000, 480 }, { 700, 380 }, { 500, 450 }, { 1280, 480 } })
         EXPECT_EQ(liveLinkDialogWidth(screen), width) << screen;
     namespace Icons = SharingParts::Icons;
-    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("view")), Icons::visibility);
-    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("download")), Icons::download);
+    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("view")), outlined(Icons::visibility));
+    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("download")), outlined(Icons::download));
     EXPECT_NE(AccessLogCompact::iconOf(QStringLiteral("import")), Icons::schedule);
     for (const char* other : { "View", "share", "" })
         EXPECT_EQ(AccessLogCompact::iconOf(QString::fromLatin1(other)), Icons::schedule) << other;
