@@ -360,7 +360,9 @@ TEST_F(SettingsWalk, SigningOutOfflineNamesTheChangesThatWouldBeLost)
             QStringLiteral("click Sync"), QStringLiteral("wait All synced 60") }));
 
     control("PUT", QStringLiteral("/offline"), Json { { "offline", true } });
-    ASSERT_TRUE(waitFor(QStringLiteral("Offline - sync when connected"), 60));
+    // A pass that the drop catches in flight goes on retrying inside its call's 60 s budget,
+    // showing "Syncing..." until it gives up: only then does the row say offline.
+    ASSERT_TRUE(waitFor(QStringLiteral("Offline - sync when connected"), 90));
     ASSERT_TRUE(
         createLibraryFolders(app(), { QStringLiteral("Kept One"), QStringLiteral("Kept Two") }));
     ASSERT_TRUE(walkLines(app(), { QStringLiteral("push /settings") }));

@@ -27,7 +27,8 @@ TEST_F(AppWalk, OfflineChangesNeverReadAllSynced)
 
     // The network goes.
     control("PUT", QStringLiteral("/offline"), Json { { "offline", true } });
-    ASSERT_TRUE(waitFor(QStringLiteral("Offline - sync when connected"), 60));
+    // A pass caught in flight retries inside its call's 60 s budget before the row says offline.
+    ASSERT_TRUE(waitFor(QStringLiteral("Offline - sync when connected"), 90));
 
     // Two new folders while offline wait in the queue.
     ASSERT_TRUE(createLibraryFolders(

@@ -1,5 +1,5 @@
 // The "role" group: the role selection screen at rest, with its front card turned over, with
-// the player card swung to the front, and after a failed choice.
+// the player card swung to the front and turned over, and after a failed choice.
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
@@ -38,8 +38,9 @@ int runRoleGroup(const QString& out, box_store::BoxStore&, const QString&)
     routing::AppRouter::clearScreenFactoriesForTesting();
     RoleSelectionScreen::registerRoute();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    for (const char* name : { "role-selection", "role-selection-flipped",
-             "role-selection-player-front", "role-selection-error" }) {
+    for (const char* name :
+        { "role-selection", "role-selection-flipped", "role-selection-player-front",
+            "role-selection-player-flipped", "role-selection-error" }) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
@@ -64,9 +65,16 @@ int runRoleGroup(const QString& out, box_store::BoxStore&, const QString&)
         CardStackWithGestures* stack = screen->cardStack();
         if (scene == QStringLiteral("role-selection-flipped")) {
             tapAt(*stack, stack->cardRect(UserRole::coach).center());
-        } else if (scene == QStringLiteral("role-selection-player-front")) {
+        } else if (scene == QStringLiteral("role-selection-player-front")
+            || scene == QStringLiteral("role-selection-player-flipped")) {
             const QRectF back = stack->cardRect(UserRole::player);
             tapAt(*stack, back.topRight() + QPointF(-20, 20));
+            if (scene == QStringLiteral("role-selection-player-flipped")) {
+                for (int i = 0; i < 60; ++i)
+                    scheduler.advance(std::chrono::milliseconds(16));
+                shots::settleFrames(scheduler);
+                tapAt(*stack, stack->cardRect(UserRole::player).center());
+            }
         } else if (scene == QStringLiteral("role-selection-error")) {
             screen->continueButton()->click();
         }

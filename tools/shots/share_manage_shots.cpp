@@ -142,9 +142,12 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, boxes, cipher));
         drainMicrotasks();
         const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
-        waitFor(storage->metadata().setValue(QStringLiteral("user_role"),
-            scene == QStringLiteral("deeplink-role") ? QStringLiteral("")
-                                                     : QStringLiteral("coach")));
+        // No role chosen yet: the link asks for one first (a stored empty name reads as coach).
+        if (scene == QStringLiteral("deeplink-role"))
+            waitFor(storage->metadata().removeValue(QStringLiteral("user_role")));
+        else
+            waitFor(
+                storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
         container.invalidate(userRoleManagerProvider);
         waitFor(container.readFuture(authProvider));
         // The records this device keeps of the links name their plays.

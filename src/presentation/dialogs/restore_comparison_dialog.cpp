@@ -113,8 +113,7 @@ RestoreComparisonDialog::RestoreComparisonDialog(
     const auto add = [this](const char* key, bool emphasised, std::optional<RestoreChoice> choice,
                          const char* kind) {
         QPushButton* button = addButton(browserText(key), emphasised);
-        if (kind)
-            button->setProperty("buttonKind", QString::fromLatin1(kind));
+        button->setProperty("buttonKind", QString::fromLatin1(kind));
         QObject::connect(button, &QPushButton::clicked, this, [this, choice] {
             if (choice)
                 answer(*choice);
@@ -126,7 +125,7 @@ RestoreComparisonDialog::RestoreComparisonDialog(
     add("general.cancel", false, std::nullopt, "text");
     add("strategies.restoreLocalVersion", false, RestoreChoice::restoreLocal, "outlined");
     add("strategies.restoreCloudVersion", false, RestoreChoice::restoreCloud, "outlined");
-    add("strategies.keepBoth", true, RestoreChoice::keepBoth, nullptr);
+    add("strategies.keepBoth", true, RestoreChoice::keepBoth, "filled");
     centreButtons();
 }
 

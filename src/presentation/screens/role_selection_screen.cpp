@@ -127,9 +127,9 @@ std::array<Feature, 3> featuresOf(UserRole role)
             { animationIcon, "welcome.animatePlays" },
             { ShellIcons::share, "welcome.shareWithTeam" } } };
     }
-    return { { { ShellIcons::visibility, "welcome.viewStrategies" },
+    return { { { outlined(ShellIcons::visibility), "welcome.viewStrategies" },
         { playCircleOutlineIcon, "welcome.watchAnimations" },
-        { ShellIcons::school, "welcome.learnTactics" } } };
+        { outlined(ShellIcons::school), "welcome.learnTactics" } } };
 }
 
 // The height `text` takes in `width` with the painter's font, in at most `lines` lines.
@@ -232,6 +232,12 @@ FlippableRoleCard::FlippableRoleCard(UserRole role, std::function<void()> onSwap
 }
 
 FlippableRoleCard::~FlippableRoleCard() = default;
+
+std::array<char32_t, 3> FlippableRoleCard::featureIcons(UserRole role)
+{
+    const std::array<Feature, 3> features = featuresOf(role);
+    return { features[0].icon, features[1].icon, features[2].icon };
+}
 
 double FlippableRoleCard::flipValue() const
 {
@@ -777,6 +783,7 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("role-selection-continue"));
+    m_continue->setProperty("buttonKind", QStringLiteral("filled"));
     // Enter on the page presses it.
     m_continue->setDefault(true);
     m_continue->setIcon(roleGlyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -179,6 +180,9 @@ public:
 
     FlippableRoleCard(UserRole role, std::function<void()> onSwap, QWidget* parent);
     ~FlippableRoleCard() override;
+
+    // The glyphs of the back face's three feature rows of `role`.
+    static std::array<char32_t, 3> featureIcons(UserRole role);
 
     UserRole role() const { return m_role; }
     bool isFront() const { return m_isFront; }

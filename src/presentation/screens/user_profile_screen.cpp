@@ -140,7 +140,7 @@ void UserProfileScreen::rebuild()
         QPushButton* create = nullptr;
         if (m_isOwn) {
             create = new QPushButton(settingsText("community.profile.createFirstStrategy"));
-            create->setProperty("emphasised", true);
+            create->setProperty("buttonKind", QStringLiteral("filled"));
             create->setCursor(Qt::PointingHandCursor);
             create->setIcon(iconOfGlyph(ShellIcons::add, currentTheme().scheme.onPrimary, 18));
             routing::AppRouter* at = m_router;

@@ -644,6 +644,42 @@ TEST_F(BackupDialogs, AFailedBackupOffersTryAgainWithTheChoicesKept)
     EXPECT_FALSE(box(other, QStringLiteral("Templates"))->isChecked());
 }
 
+// Each phase's actions: the one that starts the work filled, the ways out text buttons, the
+// others the theme's default button of no kind.
+TEST_F(BackupDialogs, EachPhasesActionsAreOfTheirKinds)
+{
+    struct Action {
+        const char* label;
+        const char* kind; // none: the default button
+    };
+    const auto expectKinds = [](QWidget& dialog, std::initializer_list<Action> actions) {
+        for (const Action& a : actions) {
+            QPushButton* found = button(dialog, QString::fromUtf8(a.label));
+            ASSERT_NE(found, nullptr) << a.label;
+            EXPECT_EQ(found->property("buttonKind").toString(), QString::fromLatin1(a.kind))
+                << a.label;
+            EXPECT_EQ(found->isDefault(), QByteArray(a.kind) != "text") << a.label;
+        }
+    };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
+    const QByteArray bytes = archive(QStringLiteral("password1"));
+    library->exportFailure = "disk unreadable";
+    const auto backup = backupDialog();
+    expectKinds(*backup, { { "Cancel", "text" }, { "Create Backup", "filled" } });
+    backup->startBackup();
+    settle();
+    ASSERT_EQ(backup->phase(), BackupDialog::Phase::failed);
+    expectKinds(*backup, { { "Close", "text" }, { "Try Again", nullptr } });
+
+    const auto restore = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
+    expectKinds(*restore, { { "Cancel", "text" } });
+    EXPECT_EQ(restore->pickButton()->property("buttonKind").toString(), "filled");
+    restore->pickFile();
+    settleWorkers();
+    ASSERT_EQ(restore->phase(), RestoreDialog::Phase::preview);
+    expectKinds(*restore, { { "Back", "text" }, { "Restore Now", "filled" } });
+}
+
 TEST(RestoreTexts, ErrorsAreDescribed)
 {
     EXPECT_EQ(describeRestoreError(BackupFormatException(BackupProblem::notABackup)),

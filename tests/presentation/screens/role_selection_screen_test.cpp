@@ -13,6 +13,7 @@
 #include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -173,6 +174,23 @@ TEST(CardGeometry, NumbersOfTheRestingAngle)
     // The narrower of the two limits wins.
     EXPECT_NEAR(CardGeometry::cardWidthFor(1000, 300), 300 / (2 * 0.086933 + 1.5), 1e-3);
     EXPECT_NEAR(CardGeometry::cardWidthFor(200, 1000), 200 / (2 * 0.064705 + 1), 1e-3);
+}
+
+TEST(RoleCardFeatures, EachRowWearsItsIconInItsForm)
+{
+    const struct {
+        UserRole role;
+        std::array<char32_t, 3> icons;
+    } cases[] = {
+        // Edit note, animation and share.
+        { UserRole::coach, { ShellIcons::editNote, 0xE71C, ShellIcons::share } },
+        // The outlined eye, the play circle outline and the outlined school cap.
+        { UserRole::player,
+            { outlined(ShellIcons::visibility), ShellIcons::playCircleOutline,
+                outlined(ShellIcons::school) } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FlippableRoleCard::featureIcons(c.role), c.icons) << int(c.role);
 }
 
 TEST_F(RoleSelectionTest, CoachStartsInFrontWithTheBackCardPeekingOutAbove)

@@ -161,6 +161,22 @@ TEST_F(ShellWidgetTest, APlainConfirmationFocusesConfirmAndEnterConfirms)
     EXPECT_TRUE(asked.result());
 }
 
+// Cancel is a text button; the confirm button is filled, red for a destructive question.
+TEST_F(ShellWidgetTest, AConfirmationsButtonsAreOfTheirKinds)
+{
+    for (const bool destructive : { false, true }) {
+        const Task<bool> asked = showConfirm(page, request(destructive));
+        settle();
+        ASSERT_NE(body(), nullptr);
+        EXPECT_EQ(body()->cancelButton()->property("buttonKind").toString(), "text");
+        EXPECT_EQ(body()->confirmButton()->property("buttonKind").toString(),
+            destructive ? "destructive" : "filled");
+        key(body(), Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(asked.isReady());
+    }
+}
+
 TEST_F(ShellWidgetTest, AConfirmationShowsItsIconOnlyWhenItHasOne)
 {
     for (const char32_t glyph : { char32_t(ShellIcons::deleteOutline), char32_t(0) }) {

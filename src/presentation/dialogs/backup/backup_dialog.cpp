@@ -265,8 +265,8 @@ void BackupDialog::setPhase(Phase phase)
     }
     m_saveAgain = nullptr;
     clearBackupActions(m_actions);
-    const auto add = [&](const char* key, bool filled, auto onClick) {
-        QPushButton* button = addBackupAction(m_actions, backupText(key), filled);
+    const auto add = [&](const char* key, const char* kind, auto onClick) {
+        QPushButton* button = addBackupAction(m_actions, backupText(key), kind);
         QObject::connect(button, &QPushButton::clicked, this, onClick);
         return button;
     };
@@ -274,8 +274,8 @@ void BackupDialog::setPhase(Phase phase)
     case Phase::choosing:
         m_title->setText(backupText("backup.createBackup"));
         m_pages->setCurrentWidget(m_choosing);
-        add("general.cancel", false, [this] { done(QDialog::Rejected); });
-        add("backup.createBackup", true, [this] {
+        add("general.cancel", "text", [this] { done(QDialog::Rejected); });
+        add("backup.createBackup", "filled", [this] {
             startBackup();
         })->setIcon(iconOfGlyph(kBackupGlyph, currentTheme().scheme.onPrimary, 18));
         break;
@@ -284,13 +284,13 @@ void BackupDialog::setPhase(Phase phase)
         break;
     case Phase::done:
         m_title->setText(backupText("backup.backupComplete"));
-        m_saveAgain = add("backup.saveAgain", false, [this] { saveFile(); });
-        add("general.done", true, [this] { done(QDialog::Accepted); });
+        m_saveAgain = add("backup.saveAgain", "text", [this] { saveFile(); });
+        add("general.done", nullptr, [this] { done(QDialog::Accepted); });
         break;
     case Phase::failed:
         m_title->setText(backupText("backup.backupFailed"));
-        add("general.close", false, [this] { done(QDialog::Rejected); });
-        add("general.tryAgain", true, [this] { setPhase(Phase::choosing); });
+        add("general.close", "text", [this] { done(QDialog::Rejected); });
+        add("general.tryAgain", nullptr, [this] { setPhase(Phase::choosing); });
         break;
     }
 }

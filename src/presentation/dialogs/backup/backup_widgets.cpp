@@ -107,13 +107,12 @@ void clearBackupActions(QWidget* actions)
     static_cast<QHBoxLayout*>(row)->addStretch(1);
 }
 
-QPushButton* addBackupAction(QWidget* actions, const QString& text, bool filled)
+QPushButton* addBackupAction(QWidget* actions, const QString& text, const char* kind)
 {
     auto* button = new QPushButton(text, actions);
-    // The other actions (Cancel, Back, Close) are the dialog's text buttons.
-    if (!filled)
-        button->setProperty("buttonKind", QStringLiteral("text"));
-    button->setDefault(filled);
+    if (kind)
+        button->setProperty("buttonKind", QString::fromLatin1(kind));
+    button->setDefault(!kind || QLatin1String(kind) != QLatin1String("text"));
     button->setAutoDefault(false);
     actions->layout()->addWidget(button);
     // Added to a shown row, a button would only show once queued events run.

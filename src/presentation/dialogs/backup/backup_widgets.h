@@ -37,8 +37,9 @@ struct BackupDialogParts {
 BackupDialogParts buildBackupDialogParts(QDialog* dialog, int minimumHeight);
 // Empties the row of actions (its buttons go later), leaving the stretch before new ones.
 void clearBackupActions(QWidget* actions);
-// A shown button at the end of the row; `filled` makes it the default one.
-QPushButton* addBackupAction(QWidget* actions, const QString& text, bool filled);
+// A shown button at the end of the row, of the theme's `kind` ("text", "filled"), or its raised
+// button for none; any but a text button is the default one.
+QPushButton* addBackupAction(QWidget* actions, const QString& text, const char* kind);
 
 enum class BackupTone { success, info, warning, error };
 

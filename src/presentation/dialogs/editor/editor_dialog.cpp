@@ -60,22 +60,25 @@ QPushButton* EditorDialog::addAction(
     auto* button = new QPushButton(label, this);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
-    QString style;
+    // The kind's colours come from the theme; the dialog keeps its compact pill geometry.
+    const bool fill = kind == ButtonKind::filled || kind == ButtonKind::destructive;
+    QString style = fill ? QStringLiteral("QPushButton { border: none; border-radius: 18px; "
+                                          "padding: 8px 20px; font-weight: 600; }")
+                         : QStringLiteral("QPushButton { border: none; padding: 8px 12px; "
+                                          "font-weight: 600; }");
     switch (kind) {
     case ButtonKind::filled:
-        style = QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                               "border-radius: 18px; padding: 8px 20px; font-weight: 600; }")
-                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name());
+        button->setProperty("buttonKind", QStringLiteral("filled"));
         break;
     case ButtonKind::destructive:
-        style = QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; "
-                               "font-weight: 600; background: transparent; }")
-                    .arg(theme.scheme.error.name());
+        button->setProperty("buttonKind", QStringLiteral("destructive"));
         break;
     case ButtonKind::text:
-        style = QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; "
-                               "font-weight: 600; background: transparent; }")
-                    .arg(theme.scheme.primary.name());
+        button->setProperty("buttonKind", QStringLiteral("text"));
+        break;
+    case ButtonKind::errorText:
+        button->setProperty("buttonKind", QStringLiteral("text"));
+        style += QStringLiteral("QPushButton { color: %1; }").arg(theme.scheme.error.name());
         break;
     }
     button->setStyleSheet(style);

@@ -19,7 +19,9 @@ namespace velmora {
 // `openDialog`, never with exec(). UI thread.
 class EditorDialog : public QDialog {
 public:
-    enum class ButtonKind { text, filled, destructive };
+    // The shared button kinds, and a text button in the error colour for a removal the dialog
+    // does not weigh as a filled red action.
+    enum class ButtonKind { text, filled, destructive, errorText };
 
     EditorDialog(const QString& title, QWidget* parent);
 

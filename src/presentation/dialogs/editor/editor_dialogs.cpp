@@ -298,7 +298,7 @@ Task<std::optional<QString>> showLinkVideoDialog(QWidget* parent, LinkVideoReque
     };
     QObject::connect(field, &QLineEdit::returnPressed, dialog, save);
     if (request.currentUrl) {
-        dialog->addAction(t("general.remove"), Kind::destructive, [dialog, result] {
+        dialog->addAction(t("general.remove"), Kind::errorText, [dialog, result] {
             *result = QString();
             dialog->accept();
         });
@@ -531,7 +531,7 @@ Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
                           { { "size", sizeInKilobytes(text.size()) } }),
                       std::nullopt, std::chrono::milliseconds(2000));
           });
-    copy->setIcon(glyphIcon(ShellIcons::contentCopy, currentTheme().scheme.primary, 18));
+    copy->setIcon(glyphIcon(ShellIcons::contentCopy, currentTheme().accentText(), 18));
     copy->setIconSize(QSize(18, 18));
     dialog->addAction(t("general.close"), Kind::text, [dialog] { dialog->accept(); });
     (void)theme;

@@ -59,7 +59,7 @@ Task<std::optional<bool>> showDiscardReactionDialog(QWidget* parent)
             *result = false;
             dialog->accept();
         });
-    dialog->addAction(editorText("general.discard"), FlowButtonKind::destructive, [dialog, result] {
+    dialog->addAction(editorText("general.discard"), FlowButtonKind::errorText, [dialog, result] {
         *result = true;
         dialog->accept();
     });

@@ -219,6 +219,7 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
     actions->addWidget(cancel);
     auto* exportButton = new QPushButton(planText(u"planner.sheet.links.export"), this);
     exportButton->setObjectName(QStringLiteral("sheet_links_export"));
+    exportButton->setProperty("buttonKind", QStringLiteral("filled"));
     connect(exportButton, &QPushButton::clicked, this,
         [this] { popModalOf(this, std::any(m_withCodes)); });
     actions->addWidget(exportButton);

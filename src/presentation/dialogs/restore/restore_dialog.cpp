@@ -237,20 +237,20 @@ void RestoreDialog::setPhase(Phase phase, QWidget* page)
     m_pages->setCurrentWidget(page);
 
     clearBackupActions(m_actions);
-    const auto add = [&](const char* key, bool filled, auto onClick) {
-        QPushButton* button = addBackupAction(m_actions, backupText(key), filled);
+    const auto add = [&](const char* key, const char* kind, auto onClick) {
+        QPushButton* button = addBackupAction(m_actions, backupText(key), kind);
         QObject::connect(button, &QPushButton::clicked, this, onClick);
         return button;
     };
     switch (phase) {
     case Phase::picking:
         m_title->setText(backupText("restore.title"));
-        add("general.cancel", false, [this] { done(QDialog::Rejected); });
+        add("general.cancel", "text", [this] { done(QDialog::Rejected); });
         break;
     case Phase::preview:
         m_title->setText(backupText("restore.backupPreview"));
-        add("general.back", false, [this] { startOver(); });
-        add("restore.restoreNow", true, [this] {
+        add("general.back", "text", [this] { startOver(); });
+        add("restore.restoreNow", "filled", [this] {
             restoreNow();
         })->setIcon(iconOfGlyph(kRestoreGlyph, currentTheme().scheme.onPrimary, 18));
         break;
@@ -259,12 +259,12 @@ void RestoreDialog::setPhase(Phase phase, QWidget* page)
         break;
     case Phase::done:
         m_title->setText(backupText("restore.restoreComplete"));
-        add("general.done", true, [this] { done(QDialog::Accepted); });
+        add("general.done", nullptr, [this] { done(QDialog::Accepted); });
         break;
     case Phase::failed:
         m_title->setText(backupText("restore.restoreFailed"));
-        add("general.close", false, [this] { done(QDialog::Rejected); });
-        add("general.tryAgain", true, [this] { startOver(); });
+        add("general.close", "text", [this] { done(QDialog::Rejected); });
+        add("general.tryAgain", nullptr, [this] { startOver(); });
         break;
     }
 }
@@ -280,6 +280,7 @@ void RestoreDialog::showPicking()
     description->setAlignment(Qt::AlignCenter);
     column->addWidget(description);
     auto* pick = new QPushButton(backupText("restore.selectBackupFile"), page);
+    pick->setProperty("buttonKind", QStringLiteral("filled"));
     pick->setEnabled(!m_picking);
     pick->setIcon(iconOfGlyph(kFileGlyph, currentTheme().scheme.onPrimary, 18));
     QObject::connect(pick, &QPushButton::clicked, this, [this] { pickFile(); });

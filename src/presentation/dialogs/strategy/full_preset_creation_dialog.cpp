@@ -386,7 +386,9 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new QPushButton(editorText("general.cancel"), this);
-    m_cancel->setStyleSheet(card_style::textButtonSheet(theme.accentText()));
+    // The kind's own disabled look shows while the preset is stored.
+    m_cancel->setProperty("buttonKind", QStringLiteral("text"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; font-weight: 600; }"));
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_createButton = new QPushButton(editorText("visibility.createPreset"), this);
     m_createButton->setIcon(iconOfGlyph(glyphs::bookmarks, theme.scheme.onPrimary, 18));
@@ -581,11 +583,11 @@ void FullPresetCreationDialog::rebuildLists()
                 }
             }
     }
-    m_tabs->addTab(listPage(editorText("visibility.allObjects"), m_objects, objects, glyphs::layers,
-                       "visibility.noObjectsInStrategy"),
+    m_tabs->addTab(listPage(editorText("visibility.allObjects"), m_objects, objects,
+                       outlined(glyphs::layers), "visibility.noObjectsInStrategy"),
         iconOfGlyph(glyphs::layers, QColor(0x9E9E9E), 18), editorText("visibility.objectsTab"));
     m_tabs->addTab(listPage(editorText("visibility.allBranches"), m_branches, branches,
-                       ShellIcons::accountTree, "visibility.noBranchesInStrategy"),
+                       outlined(ShellIcons::accountTree), "visibility.noBranchesInStrategy"),
         iconOfGlyph(ShellIcons::accountTree, QColor(0x9E9E9E), 18),
         editorText("visibility.branchesTab"));
     m_tabs->setCurrentIndex(shownTab);

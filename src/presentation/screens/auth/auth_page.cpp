@@ -126,7 +126,7 @@ QPushButton* authButton(const QString& text, AuthButtonKind kind, QWidget* paren
     button->setCursor(Qt::PointingHandCursor);
     switch (kind) {
     case AuthButtonKind::filled:
-        button->setProperty("emphasised", true);
+        button->setProperty("buttonKind", QStringLiteral("filled"));
         button->setMinimumHeight(44);
         break;
     case AuthButtonKind::tonal:

@@ -102,7 +102,7 @@ SignInForm::SignInForm(state::ProviderContainer& container, routing::AppRouter& 
     column->addWidget(m_forgot, 0, Qt::AlignRight);
     m_signIn = new QPushButton(browserText("auth.signIn"), this);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
-    m_signIn->setProperty("emphasised", true);
+    m_signIn->setProperty("buttonKind", QStringLiteral("filled"));
     m_signIn->setMinimumHeight(44);
     m_signIn->setCursor(Qt::PointingHandCursor);
     QObject::connect(m_signIn, &QPushButton::clicked, this, [this] { runDetached(signIn()); });

@@ -134,6 +134,7 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
     const QString hex = accent.name(QColor::HexArgb);
     switch (kind) {
     case DeviceButtonKind::filled:
+        button->setProperty("buttonKind", QStringLiteral("filled"));
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: "
                                              "none; border-radius: 20px; padding: 8px 24px; } "
                                              "QPushButton:disabled { background: %2; }")
@@ -142,6 +143,7 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
         keepRounded(button, 20);
         break;
     case DeviceButtonKind::outlined:
+        button->setProperty("buttonKind", QStringLiteral("outlined"));
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
                                              "border: 1px solid %1; border-radius: 20px; "
                                              "padding: 8px 24px; } QPushButton:disabled { color: "
@@ -150,6 +152,7 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
         keepRounded(button, 20);
         break;
     case DeviceButtonKind::text:
+        button->setProperty("buttonKind", QStringLiteral("text"));
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
                                              "border: none; padding: 8px 16px; }")

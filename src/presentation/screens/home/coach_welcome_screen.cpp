@@ -631,6 +631,7 @@ void CoachWelcomeScreenV2::buildPlays(const Inputs& in)
         QPushButton* retry = card_style::keyedButton(
             panel, QStringLiteral("recent-retry"), homeText("general.tryAgain"));
         // Read on the error tint over the page.
+        retry->setProperty("buttonKind", QStringLiteral("text"));
         retry->setStyleSheet(card_style::textButtonSheet(card_style::accentOn(
             card_style::blend(theme.scaffoldBackground, theme.scheme.error, 0.10))));
         state::ProviderContainer& held = container();

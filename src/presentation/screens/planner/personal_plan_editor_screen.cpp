@@ -209,6 +209,7 @@ void PersonalPlanEditorScreen::buildForm()
     showRows();
 
     m_save = new QPushButton(plannerText("training.save"), form);
+    m_save->setProperty("buttonKind", QStringLiteral("filled"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px;"

@@ -302,13 +302,14 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
                          " border: 1px solid %2; padding: 10px; font-weight: 600; }"
                          " QPushButton:disabled { color: %2; }")
               .arg(theme.scheme.primary.name(), theme.scheme.outline.name());
-    const auto button = [&](const char* key, const QString& sheet, TrainingPlanStatus status) {
+    const auto button = [&](const char* key, const char* kind, TrainingPlanStatus status) {
         // "&" is a shortcut mark in a button's text: doubled, it shows as itself.
         const QString text = plannerText(key);
         auto* b = new QPushButton(mnemonicSafe(text), bar);
         b->setAccessibleName(text);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(sheet);
+        b->setProperty("buttonKind", QString::fromLatin1(kind));
+        b->setStyleSheet(QLatin1String(kind) == QLatin1String("outlined") ? outlined : filled);
         QObject::connect(b, &QPushButton::clicked, this, [this, status] {
             if (!m_saving)
                 save(status).then(plannerIgnore);
@@ -321,11 +322,11 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     if (m_loaded && m_loaded->status() != TrainingPlanStatus::draft) {
-        buttons->addWidget(button("training.save", filled, m_loaded->status()), 1);
+        buttons->addWidget(button("training.save", "filled", m_loaded->status()), 1);
     } else {
-        buttons->addWidget(button("training.saveDraft", outlined, TrainingPlanStatus::draft), 1);
+        buttons->addWidget(button("training.saveDraft", "outlined", TrainingPlanStatus::draft), 1);
         buttons->addWidget(
-            button("training.saveAndPublish", filled, TrainingPlanStatus::published), 1);
+            button("training.saveAndPublish", "filled", TrainingPlanStatus::published), 1);
     }
     rows->addLayout(buttons);
     column->addWidget(bar);

@@ -122,6 +122,7 @@ DeleteAccountDialog::DeleteAccountDialog(AccountDeletionInfo info, QWidget* pare
     QPushButton* cancel = addButton(settingsText("general.cancel"));
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
     m_proceed = addButton(settingsText("settings.account.deleteAccountProceed"), true, true);
+    m_proceed->setProperty("buttonKind", QStringLiteral("destructive"));
     m_proceed->setObjectName(QStringLiteral("deleteProceed"));
     QColor faded = theme.scheme.error;
     faded.setAlphaF(0.35);

@@ -84,7 +84,7 @@ void SettingsAccountSection::rebuild()
     const auto signInRow = [this, card] {
         auto* button = new QPushButton(settingsText("auth.signIn"));
         button->setObjectName(QStringLiteral("signInButton"));
-        button->setProperty("emphasised", true);
+        button->setProperty("buttonKind", QStringLiteral("filled"));
         button->setCursor(Qt::PointingHandCursor);
         routing::AppRouter* shown = &router();
         QObject::connect(button, &QPushButton::clicked, button, [shown] {

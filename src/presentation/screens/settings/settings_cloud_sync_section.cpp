@@ -167,7 +167,7 @@ void SettingsCloudSyncSection::rebuild()
     routing::AppRouter* at = &router();
     if (!auth.hasValue() || auth.value()->status != AuthStatus::authenticated) {
         auto* button = new QPushButton(settingsText("auth.signIn"));
-        button->setProperty("emphasised", true);
+        button->setProperty("buttonKind", QStringLiteral("filled"));
         button->setCursor(Qt::PointingHandCursor);
         QObject::connect(button, &QPushButton::clicked, button,
             [at] { at->push(QStringLiteral("/auth?return=") + encodedSettings()); });
@@ -191,7 +191,7 @@ void SettingsCloudSyncSection::rebuild()
                     method.hasValue() ? *method.value() : QuickUnlockMethod::deviceLock));
         }
         auto* unlock = new QPushButton(settingsText("settings.cloudSync.unlock"));
-        unlock->setProperty("emphasised", true);
+        unlock->setProperty("buttonKind", QStringLiteral("filled"));
         unlock->setCursor(Qt::PointingHandCursor);
         QObject::connect(
             unlock, &QPushButton::clicked, this, [this] { runDetached(unlockEncryptionKeys()); });
@@ -278,6 +278,7 @@ void SettingsCloudSyncSection::rebuild()
     } else {
         const auto n = int64_t(conflicts.size());
         auto* viewAll = new QPushButton(settingsText("settings.cloudSync.viewAll"));
+        viewAll->setProperty("buttonKind", QStringLiteral("filled"));
         viewAll->setCursor(Qt::PointingHandCursor);
         viewAll->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
                                               "border-radius: 8px; padding: 6px 14px; }")

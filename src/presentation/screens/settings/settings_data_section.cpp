@@ -269,6 +269,7 @@ Task<void> SettingsDataSection::resetApp()
     QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
     QPushButton* reset
         = dialog->addButton(settingsText("settings.dataSection.resetEverything"), true, true);
+    reset->setProperty("buttonKind", QStringLiteral("destructive"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
     QObject::connect(reset, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
     const auto shown = stillShown();

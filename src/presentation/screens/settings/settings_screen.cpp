@@ -151,8 +151,10 @@ private:
             : m_screen->version() + QLatin1Char('+') + m_screen->buildNumber();
     }
 
-    // Asks `title` / `message` with Cancel and "Reset"; true only for an explicit "Reset".
-    Task<bool> askReset(const char* title, const char* message, const QString& name)
+    // Asks `title` / `message` with Cancel and "Reset" (of `resetKind`, or the theme's raised
+    // button without one); true only for an explicit "Reset".
+    Task<bool> askReset(
+        const char* title, const char* message, const QString& name, const char* resetKind)
     {
         auto* dialog = new BrowserDialogFrame(settingsText(title), 420);
         auto* text = new QLabel(settingsText(message));
@@ -160,6 +162,8 @@ private:
         dialog->column()->addWidget(text);
         QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
         QPushButton* reset = dialog->addButton(settingsText("settings.aboutSection.reset"), true);
+        if (resetKind)
+            reset->setProperty("buttonKind", QString::fromLatin1(resetKind));
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
         QObject::connect(reset, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
         const std::any answer = co_await showBrowserDialog(this, name, dialog);
@@ -174,14 +178,15 @@ private:
         const char* success;
         const char* failure;
         std::optional<Scheduler::Milliseconds> successFor;
+        const char* resetKind = nullptr;
     };
 
     // Asks, runs `reset` once confirmed and tells how it went (failures for 3 s).
     Task<void> runReset(ResetTexts texts, std::function<Task<void>()> reset)
     {
         const auto shown = stillShown();
-        const bool confirmed
-            = co_await askReset(texts.title, texts.message, QString::fromLatin1(texts.name));
+        const bool confirmed = co_await askReset(
+            texts.title, texts.message, QString::fromLatin1(texts.name), texts.resetKind);
         if (!confirmed || !shown)
             co_return;
         AppSnack snack = AppSnack::of(this);
@@ -203,11 +208,11 @@ private:
     Task<void> resetOnboarding()
     {
         state::ProviderContainer* held = &container();
-        return runReset(
-            { "settings.aboutSection.resetOnboardingTitle",
-                "settings.aboutSection.resetOnboardingMessage", "reset-onboarding",
-                "settings.aboutSection.onboardingResetSuccess",
-                "settings.aboutSection.onboardingResetFailed", Scheduler::Milliseconds { 2000 } },
+        return runReset({ "settings.aboutSection.resetOnboardingTitle",
+                            "settings.aboutSection.resetOnboardingMessage", "reset-onboarding",
+                            "settings.aboutSection.onboardingResetSuccess",
+                            "settings.aboutSection.onboardingResetFailed",
+                            Scheduler::Milliseconds { 2000 }, "filled" },
             [held]() -> Task<void> {
                 Task<void> tours = held->notifier(onboardingStateProvider)->reset();
                 co_await tours;

@@ -119,6 +119,7 @@ Task<void> SettingsSecuritySection::disableQuickUnlock(QuickUnlockMethod method)
     QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
     QPushButton* disable
         = dialog->addButton(settingsText("settings.securitySection.disable"), true);
+    disable->setProperty("buttonKind", QStringLiteral("filled"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
     QObject::connect(disable, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
     const auto shown = stillShown();

@@ -56,6 +56,7 @@ QWidget* roleChoice()
         auto* button = new QPushButton(SharingParts::text(key), box);
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
+        button->setProperty("buttonKind", QStringLiteral("text"));
         button->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; "
                            "font-weight: 600; background: transparent; }")

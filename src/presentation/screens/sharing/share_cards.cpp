@@ -209,6 +209,7 @@ QPushButton* errorFilledButton(const QString& label, char32_t icon, QWidget* par
 {
     const ColorScheme& scheme = currentTheme().scheme;
     QPushButton* button = SharingParts::filledButton(label, icon, parent);
+    button->setProperty("buttonKind", QStringLiteral("destructive"));
     button->setIcon(SharingParts::glyphIcon(icon, scheme.onError));
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
@@ -591,9 +592,9 @@ AccessLogCompact::AccessLogCompact(
 char32_t AccessLogCompact::iconOf(const QString& accessType)
 {
     if (accessType == QLatin1String("view"))
-        return Icons::visibility;
+        return outlined(Icons::visibility);
     if (accessType == QLatin1String("download"))
-        return Icons::download;
+        return outlined(Icons::download);
     if (accessType == QLatin1String("import"))
         return ShellIcons::save;
     return Icons::schedule;

@@ -93,7 +93,7 @@ TeamCreateScreen::TeamCreateScreen(
     under->addWidget(m_counter, 0, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(under);
     column->addStretch(1);
-    m_create = teamButton(teamText("team.createTeam"), "filled", page);
+    m_create = teamButton(teamText("team.createTeam"), page);
     m_create->setObjectName(QStringLiteral("createTeamButton"));
     m_create->setMinimumHeight(48);
     column->addWidget(m_create);

@@ -383,7 +383,7 @@ QWidget* TeamInviteScreen::buildConfig(QWidget* parent)
     uses->addWidget(plus);
     column->addLayout(uses);
 
-    QPushButton* generate = teamButton(teamText("team.generateInvite"), "filled", card);
+    QPushButton* generate = teamButton(teamText("team.generateInvite"), card);
     generate->setObjectName(QStringLiteral("generateInvite"));
     generate->setMinimumHeight(48);
     generate->setIcon(iconOfGlyph(team_icons::link, theme.scheme.onPrimary, 20));
@@ -420,7 +420,7 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     });
     linkRow->addWidget(copy);
     column->addLayout(linkRow);
-    QPushButton* share = teamButton(teamText("general.share"), "filled", card);
+    QPushButton* share = teamButton(teamText("general.share"), card);
     share->setIcon(iconOfGlyph(team_icons::share, theme.scheme.onPrimary, 20));
     const QString shareText = inviteShareText(teamName, link);
     // The desktop's share sheet: the text to copy or save, in a sheet over the window.

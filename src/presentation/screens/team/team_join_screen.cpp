@@ -227,7 +227,7 @@ void TeamJoinScreen::rebuild()
             centredLabel(invitedNamed, theme.texts.bodyLarge);
         centredLabel(teamText("team.signInToJoinTeam"), theme.texts.bodyMedium,
             theme.scheme.onSurfaceVariant);
-        QPushButton* signIn = teamButton(teamText("general.signIn"), "filled", page);
+        QPushButton* signIn = teamButton(teamText("general.signIn"), page);
         signIn->setMinimumHeight(48);
         signIn->setIcon(iconOfGlyph(team_icons::login, theme.scheme.onPrimary, 20));
         QObject::connect(signIn, &QPushButton::clicked, this, [this] { goToSignIn(); });
@@ -264,7 +264,7 @@ void TeamJoinScreen::rebuild()
         pageColumn->addWidget(card);
     }
     if (!m_joined) {
-        m_join = teamButton(teamText("team.joinTeam"), "filled", page);
+        m_join = teamButton(teamText("team.joinTeam"), page);
         m_join->setObjectName(QStringLiteral("joinTeamButton"));
         m_join->setMinimumHeight(48);
         m_join->setIcon(iconOfGlyph(team_icons::check, theme.scheme.onPrimary, 20));
@@ -274,7 +274,7 @@ void TeamJoinScreen::rebuild()
             m_join, &QPushButton::clicked, this, [this] { runTeamAction(joinTeam()); });
         pageColumn->addWidget(m_join);
     } else {
-        QPushButton* go = teamButton(teamText("team.goToTeam"), "filled", page);
+        QPushButton* go = teamButton(teamText("team.goToTeam"), page);
         go->setMinimumHeight(48);
         QObject::connect(go, &QPushButton::clicked, this, [this] { goToTeam(); });
         pageColumn->addWidget(go);

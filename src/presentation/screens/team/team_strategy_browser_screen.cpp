@@ -112,18 +112,18 @@ std::vector<ItemAction> teamLibraryItemActions(
         .icon = ShellIcons::openInNew,
         .label = teamText("team.openStrategy") });
     actions.push_back(ItemAction { .id = QStringLiteral("fork"),
-        .icon = ShellIcons::libraryAdd,
+        .icon = outlined(ShellIcons::libraryAdd),
         .label = teamText("team.saveCopyToPlaybook") });
     if (!coach)
         return actions;
     if (hasFolders)
         actions.push_back(ItemAction { .id = QStringLiteral("move"),
-            .icon = ShellIcons::driveFileMove,
+            .icon = outlined(ShellIcons::driveFileMove),
             .label = teamText("team.moveToFolder") });
     const bool archived = strategy.status() == TeamStrategyStatus::archived;
     actions.push_back(
         ItemAction { .id = archived ? QStringLiteral("unarchive") : QStringLiteral("archive"),
-            .icon = archived ? unarchiveIcon : ShellIcons::archive,
+            .icon = outlined(archived ? unarchiveIcon : ShellIcons::archive),
             .label = teamText(archived ? "team.unarchiveStrategy" : "team.archiveStrategy"),
             .dividerBefore = true });
     actions.push_back(ItemAction { .id = QStringLiteral("delete"),

@@ -1,6 +1,7 @@
 #include "presentation/widgets/auth/quick_unlock_method_x.h"
 
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 namespace velmora {
 
@@ -23,10 +24,11 @@ QString quickUnlockLabel(QuickUnlockMethod method)
 char32_t quickUnlockGlyph(QuickUnlockMethod method)
 {
     switch (method) {
+    // The person with a lock and the face are drawn in their outlined forms.
     case QuickUnlockMethod::windowsHello:
-        return 0xF8F3;
+        return outlined(0xF8F3);
     case QuickUnlockMethod::faceId:
-        return 0xE87C;
+        return outlined(0xE87C);
     case QuickUnlockMethod::touchId:
     case QuickUnlockMethod::deviceLock:
         break;

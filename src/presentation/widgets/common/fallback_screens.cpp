@@ -72,6 +72,7 @@ protected:
         const auto filled = [this](const QString& key, char32_t icon, const QString& label) {
             auto* button = new QPushButton(label, this);
             button->setObjectName(key);
+            button->setProperty("buttonKind", QStringLiteral("filled"));
             button->setIcon(iconOfGlyph(icon, QColor(0xFF0D0B1F), 20));
             button->setIconSize(QSize(20, 20));
             button->setStyleSheet(QStringLiteral(
@@ -267,6 +268,7 @@ ForceUpdateApp::ForceUpdateApp(state::ProviderContainer& container, QWidget* par
     column()->addSpacing(12);
     auto* site = new QPushButton(tr18("appUpdate.downloadFromSite"));
     site->setObjectName(QStringLiteral("force-update-site"));
+    site->setProperty("buttonKind", QStringLiteral("text"));
     site->setIcon(iconOfGlyph(ShellIcons::openInNew, QColor::fromRgba(0xB3FFFFFF), 18));
     site->setIconSize(QSize(18, 18));
     site->setFlat(true);

@@ -303,6 +303,7 @@ void CommunityGalleryWidget::rebuild()
     }
     if (feed.hasValue()) {
         auto* create = new QPushButton(CommunityParts::text("community.feed.createStrategy"));
+        create->setProperty("buttonKind", QStringLiteral("filled"));
         create->setIcon(iconOfGlyph(Icons::add, currentTheme().scheme.onPrimary, 18));
         create->setIconSize(QSize(18, 18));
         routing::AppRouter* router = m_router;

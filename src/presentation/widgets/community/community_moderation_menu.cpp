@@ -76,6 +76,7 @@ Task<bool> ask(QWidget* context, const QString& title, const QString& body,
     if (kind == Confirm::destructive) {
         confirm->setProperty("buttonKind", QStringLiteral("destructive"));
     } else {
+        confirm->setProperty("buttonKind", QStringLiteral("filled"));
         confirm->setIcon(iconOfGlyph(ShellIcons::mail, theme.scheme.onPrimary, 18));
         confirm->setIconSize(QSize(18, 18));
     }

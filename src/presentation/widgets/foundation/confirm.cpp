@@ -86,8 +86,8 @@ ConfirmBody::ConfirmBody(ConfirmRequest request, QWidget* parent)
     m_cancel->setProperty("buttonKind", QStringLiteral("text"));
     m_confirm = new QPushButton(m_request.confirmLabel, this);
     m_confirm->setObjectName(QStringLiteral("confirm"));
-    if (m_request.isDestructive)
-        m_confirm->setProperty("buttonKind", QStringLiteral("destructive"));
+    m_confirm->setProperty("buttonKind",
+        m_request.isDestructive ? QStringLiteral("destructive") : QStringLiteral("filled"));
     // Enter activates the focused button, whichever it is.
     m_cancel->setAutoDefault(true);
     m_confirm->setAutoDefault(true);

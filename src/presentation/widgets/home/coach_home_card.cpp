@@ -203,6 +203,7 @@ void CoachHomeCard::buildShell()
         m_button->setIconSize(QSize(20, 20));
     }
     m_button->setAccessibleName(shell.button);
+    m_button->setProperty("buttonKind", QStringLiteral("filled"));
     m_button->setStyleSheet(card_style::filledButtonSheet(accent, onAccent, 23));
     m_button->setMinimumHeight(46);
     QObject::connect(m_button, &QPushButton::clicked, this, [action = shell.action] {
@@ -246,6 +247,7 @@ void CoachHomeCard::buildShell()
         row->addWidget(tally, 1);
         auto* seeWho = card_style::keyedButton(
             this, QStringLiteral("coach_home_see_who"), homeText("home.coach.seeWhoCta"));
+        seeWho->setProperty("buttonKind", QStringLiteral("text"));
         seeWho->setStyleSheet(card_style::textButtonSheet(accent));
         QObject::connect(seeWho, &QPushButton::clicked, this, [open = shell.seeWho] {
             if (open)

@@ -68,9 +68,11 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     actions->addStretch(1);
     QPushButton* notNow = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_not_now"), homeText("home.coach.claim.notNow"));
+    notNow->setProperty("buttonKind", QStringLiteral("text"));
     notNow->setStyleSheet(card_style::textButtonSheet(card_style::onAccentContainer()));
     QPushButton* keep = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_keep"), homeText("home.coach.claim.keep"));
+    keep->setProperty("buttonKind", QStringLiteral("filled"));
     keep->setStyleSheet(card_style::filledButtonSheet(theme.accent(), card_style::onAccent(), 18));
     keep->setMinimumHeight(36);
     actions->addWidget(notNow);
@@ -129,6 +131,7 @@ TeamInvitationCard::TeamInvitationCard(bool compact, std::function<void()> onAsk
     glyph->setColor(theme.scheme.onSurface);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     glyph->move(14, 10);
+    ask->setProperty("buttonKind", QStringLiteral("filled"));
     ask->setStyleSheet(card_style::filledButtonSheet(
         theme.scheme.surfaceContainerHighest, theme.scheme.onSurface, 18));
     ask->setMinimumHeight(36);
@@ -175,6 +178,7 @@ RecentStrategiesRow::RecentStrategiesRow(state::ProviderContainer& container, QS
     if (onViewAll) {
         QPushButton* all = card_style::keyedButton(
             this, QStringLiteral("recent-view-all"), homeText("home.viewAll"));
+        all->setProperty("buttonKind", QStringLiteral("text"));
         all->setStyleSheet(
             card_style::textButtonSheet(card_style::accentOn(theme.scaffoldBackground)));
         QObject::connect(all, &QPushButton::clicked, this, [onViewAll] { onViewAll(); });

@@ -45,6 +45,7 @@ QPushButton* filledButton(QWidget* parent, const QString& key, const QString& la
     // wide or high the button is laid out.
     button->setIcon(iconOfGlyph(glyph, card_style::onAccent(), 20));
     button->setIconSize(QSize(20, 20));
+    button->setProperty("buttonKind", QStringLiteral("filled"));
     button->setStyleSheet(
         card_style::filledButtonSheet(theme.accent(), card_style::onAccent(), 23));
     button->setMinimumHeight(46);

@@ -446,6 +446,7 @@ void DefaultContentSection::rebuild()
     if (m_onSeeLibrary) {
         auto* more = card_style::keyedButton(m_content, QStringLiteral("default-content-library"),
             homeText("home.coach.seeLibrary"));
+        more->setProperty("buttonKind", QStringLiteral("text"));
         more->setStyleSheet(
             card_style::textButtonSheet(card_style::accentOn(theme.scaffoldBackground)));
         QObject::connect(more, &QPushButton::clicked, this, [this] {

@@ -335,9 +335,9 @@ Task<bool> openPlannerDialog(QDialog* dialog)
 
 namespace {
 
-// Cancel, a text button, then the filled action at the row's end, whatever order the style
-// would give a button box.
-QWidget* okCancel(QDialog* dialog, const QString& okText)
+// Cancel, a text button, then the action (of `okKind`, else the theme's default button) at the
+// row's end, whatever order the style would give a button box.
+QWidget* okCancel(QDialog* dialog, const QString& okText, const char* okKind = nullptr)
 {
     auto* buttons = new QWidget(dialog);
     buttons->setObjectName(QStringLiteral("dialogActions"));
@@ -351,6 +351,8 @@ QWidget* okCancel(QDialog* dialog, const QString& okText)
     cancel->setCursor(Qt::PointingHandCursor);
     row->addWidget(cancel);
     auto* ok = new QPushButton(okText, buttons);
+    if (okKind)
+        ok->setProperty("buttonKind", QString::fromLatin1(okKind));
     ok->setDefault(true);
     ok->setCursor(Qt::PointingHandCursor);
     row->addWidget(ok);
@@ -379,7 +381,8 @@ Task<std::optional<QString>> showObjectiveDialog(QWidget* context, const QString
     field->setAccessibleName(plannerText("training.objectives"));
     field->selectAll();
     column->addWidget(field);
-    column->addWidget(okCancel(dialog, plannerText(editing ? "general.save" : "general.add")));
+    column->addWidget(
+        okCancel(dialog, plannerText(editing ? "general.save" : "general.add"), "filled"));
     QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
     auto text = std::make_shared<QString>(initial);
     QObject::connect(
@@ -416,6 +419,7 @@ QLabel* plannerHeading(const QString& text, QWidget* parent)
 QPushButton* plannerTextButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
+    button->setProperty("buttonKind", QStringLiteral("text"));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; border: none;"

@@ -61,6 +61,7 @@ StrategyPickerSheet::StrategyPickerSheet(
     auto* header = new QHBoxLayout;
     header->addWidget(plannerHeading(plannerText("training.addStrategies"), this), 1);
     m_add = new QPushButton(this);
+    m_add->setProperty("buttonKind", QStringLiteral("filled"));
     m_add->setDefault(true);
     QObject::connect(m_add, &QPushButton::clicked, this, [this] {
         if (!m_ticked.isEmpty())

@@ -141,6 +141,7 @@ PlanBlockSheet::PlanBlockSheet(
     fields->addWidget(m_sidesEditor);
 
     auto* done = new QPushButton(planText(u"general.done"), this);
+    done->setProperty("buttonKind", QStringLiteral("filled"));
     done->setDefault(true);
     QObject::connect(
         done, &QPushButton::clicked, this, [this] { popModalOf(this, std::any(result())); });

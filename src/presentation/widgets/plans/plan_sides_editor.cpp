@@ -649,6 +649,7 @@ Task<std::optional<std::vector<PlanSide>>> showPlanSidesSheet(
     });
     column->addWidget(editor);
     auto* done = new QPushButton(planText(u"general.done"), content);
+    done->setProperty("buttonKind", QStringLiteral("filled"));
     column->addWidget(done);
     column->addStretch(1);
     QObject::connect(done, &QPushButton::clicked, content,

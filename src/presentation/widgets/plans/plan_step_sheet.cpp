@@ -221,6 +221,7 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
         buttons->addWidget(duplicate, 1);
     }
     auto* done = new QPushButton(planText(u"general.done"), this);
+    done->setProperty("buttonKind", QStringLiteral("filled"));
     done->setDefault(true);
     QObject::connect(done, &QPushButton::clicked, this, [this] { close(false); });
     buttons->addWidget(done, 1);

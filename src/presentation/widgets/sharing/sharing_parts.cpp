@@ -67,9 +67,11 @@ QLabel* label(const QString& text, const QColor& color, int pixelSize, int weigh
 namespace {
 
 QPushButton* styled(const QString& text, char32_t icon, const QColor& foreground,
-    const QString& sheet, QWidget* parent)
+    const QString& sheet, QWidget* parent, const char* kind)
 {
     auto* button = new QPushButton(text, parent);
+    // Named although the sheet below draws it: the kind is what sets it apart from a raised button.
+    button->setProperty("buttonKind", QString::fromLatin1(kind));
     if (icon)
         button->setIcon(glyphIcon(icon, foreground));
     button->setMinimumHeight(40);
@@ -89,7 +91,7 @@ QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent)
                        "QPushButton:disabled { background: %3; color: %4; }")
             .arg(scheme.primary.name(), scheme.onPrimary.name(),
                 scheme.surfaceContainerHighest.name(), scheme.onSurfaceVariant.name()),
-        parent);
+        parent, "filled");
 }
 
 QPushButton* outlinedButton(
@@ -101,7 +103,7 @@ QPushButton* outlinedButton(
         QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                        " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
             .arg(ink.name(), scheme.outline.name()),
-        parent);
+        parent, "outlined");
 }
 
 QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent)
@@ -112,7 +114,7 @@ QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent)
                        " padding: 8px 12px; font-weight: 600; }"
                        "QPushButton:disabled { color: %2; }")
             .arg(scheme.primary.name(), scheme.onSurfaceVariant.name()),
-        parent);
+        parent, "text");
 }
 
 QPlainTextEdit* linkField(QWidget* parent)
@@ -135,12 +137,10 @@ QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent)
 {
     // The shared tonal kind's colours, hover, press and disabled look; only the size is the
     // sharing dialogs' own.
-    QPushButton* button = styled(text, icon, currentTheme().scheme.onSecondary,
+    return styled(text, icon, currentTheme().scheme.onSecondary,
         QStringLiteral("QPushButton { border: none; border-radius: 8px; padding: 8px 16px;"
                        " font-weight: 600; }"),
-        parent);
-    button->setProperty("buttonKind", QStringLiteral("tonal"));
-    return button;
+        parent, "tonal");
 }
 
 void paintDialogGround(QWidget* dialog, int radius)

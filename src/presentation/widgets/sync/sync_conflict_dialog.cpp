@@ -204,27 +204,15 @@ QWidget* SyncConflictDialog::buildBody()
         button->setAutoDefault(false);
         button->setMinimumHeight(40);
         const QString kind = QString::fromLatin1(choice.kind);
+        button->setProperty("buttonKind", kind);
         // The mark is the icon font's glyph, drawn beside the text: in the text's own font its
-        // code point is some other character.
+        // code point is some other character. It takes the kind's text colour.
         const QColor ink = kind == QLatin1String("filled") ? theme.scheme.onPrimary
-            : kind == QLatin1String("tonal")               ? theme.scheme.onSurface
-                                                           : theme.accentText();
+            : kind == QLatin1String("tonal")               ? theme.scheme.onSecondary
+                                                           : theme.scheme.onSurface;
         button->setIcon(iconOfGlyph(choice.mark, ink, 18));
         button->setIconSize(QSize(18, 18));
-        if (kind == QLatin1String("filled"))
-            button->setStyleSheet(
-                QStringLiteral("QPushButton { background: %1; color: %2; "
-                               "border-radius: 20px; }")
-                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-        else if (kind == QLatin1String("tonal"))
-            button->setStyleSheet(
-                QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; }")
-                    .arg(Tones::container(theme.scheme.secondary, theme.baseSurface).name(),
-                        theme.scheme.onSurface.name()));
-        else
-            button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: "
-                                                 "%1; border: 1px solid %2; border-radius: 20px; }")
-                                      .arg(theme.accentText().name(), theme.scheme.outline.name()));
+        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 20px; }"));
         const ConflictResolution resolution = choice.resolution;
         QObject::connect(button, &QPushButton::clicked, this, [this, resolution] {
             Task<void> running = resolve(resolution);

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kMaxBody = 2000;
 constexpr char32_t addCommentIcon = 0xE266;
-constexpr char32_t forumOutline = 0xE0BF;
+constexpr char32_t forumOutline = outlined(0xE0BF);
 
 QString anchorIdOf(const CommentThread& thread)
 {
@@ -148,11 +148,10 @@ QWidget* lockedNotice(std::function<void()> unlock, QWidget* parent)
         theme.scheme.onSurfaceVariant);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    QPushButton* button = teamButton(teamText("general.unlock"), "outlined", notice);
-    button->setIcon({});
+    QPushButton* button = teamButton(teamText("general.unlock"), "tonal", notice);
+    button->setIcon(iconOfGlyph(ShellIcons::lockOpen, theme.scheme.onSurface, 18));
     QObject::connect(button, &QPushButton::clicked, notice, std::move(unlock));
     column->addWidget(button, 0, Qt::AlignHCenter);
-    (void)ShellIcons::lockOpen;
     column->addStretch(1);
     return notice;
 }

@@ -152,10 +152,15 @@ QLabel* teamBodyLabel(
 
 QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent)
 {
+    QPushButton* button = teamButton(label, parent);
+    button->setProperty("buttonKind", QString::fromLatin1(kind));
+    return button;
+}
+
+QPushButton* teamButton(const QString& label, QWidget* parent)
+{
     auto* button = new QPushButton(label, parent);
     button->setCursor(Qt::PointingHandCursor);
-    if (QString::fromLatin1(kind) != QStringLiteral("filled"))
-        button->setProperty("buttonKind", QString::fromLatin1(kind));
     return button;
 }
 

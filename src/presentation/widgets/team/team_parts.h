@@ -72,8 +72,10 @@ QLabel* teamLabel(const QString& text, const ThemeTextStyle& style, QWidget* par
 // `maxLines` above 0 it shows at most that many lines, the last one ending in an ellipsis.
 QLabel* teamBodyLabel(const QString& text, const ThemeTextStyle& style, QWidget* parent,
     QColor color = {}, int maxLines = 0);
-// A button of the theme's kinds: "filled" (the default look), "text", "outlined".
+// A button of the theme's kinds: "filled", "tonal", "outlined", "text".
 QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent);
+// The theme's default button, raised, for the actions given no kind of their own.
+QPushButton* teamButton(const QString& label, QWidget* parent);
 // How an icon tile differs from the rounded square at 15 % with a glyph of 11/20 of its side.
 struct IconTileLook {
     int glyphSize = 0; // 0: 11/20 of the side

@@ -117,6 +117,7 @@ FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, C
         auto* button
             = new QPushButton(durationText(QStringLiteral("timeline.tempo.useOwnTempo")), this);
         button->setObjectName(QStringLiteral("tempo_sync_off"));
+        button->setProperty("buttonKind", QStringLiteral("filled"));
         button->setFont(theme.texts.labelLarge.font());
         auto* icon = new IconLabel(ShellIcons::speed, 18, button);
         icon->setColor(theme.scheme.onPrimary);

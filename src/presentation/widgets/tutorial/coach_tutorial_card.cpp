@@ -76,6 +76,7 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
     actions->setContentsMargins(0, 4, 8, 0);
     auto* open = card_style::keyedButton(this, QStringLiteral("coach-tutorial-open"),
         editorText(completed == 0 ? "home.learn.startCta" : "home.learn.continueCta"));
+    open->setProperty("buttonKind", QStringLiteral("filled"));
     open->setStyleSheet(card_style::filledButtonSheet(accent, card_style::onAccent()));
     actions->addWidget(open, 0, Qt::AlignLeft);
     actions->addStretch(1);
@@ -135,6 +136,7 @@ IKnowThisLink::IKnowThisLink(std::function<void()> onPressed, int completed, QWi
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
     // It stands on the home cards.
+    setProperty("buttonKind", QStringLiteral("text"));
     setStyleSheet(card_style::textButtonSheet(card_style::accentOn(currentTheme().baseSurface)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] {

@@ -118,6 +118,14 @@ QString navStyle(bool primary)
         .arg(theme.scheme.onSurface.name(), withAlpha(accent, 0.3).name(QColor::HexArgb));
 }
 
+// A primary step button is filled in the editor's accent, a secondary one outlined.
+void styleNavButton(QPushButton* button, bool primary)
+{
+    button->setProperty(
+        "buttonKind", primary ? QStringLiteral("filled") : QStringLiteral("outlined"));
+    button->setStyleSheet(navStyle(primary));
+}
+
 const QMargins cardMargins(16, 12, 12, 14);
 constexpr int navGap = 14;
 
@@ -475,7 +483,7 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     m_previous = new QPushButton(editorText("onboarding.previous"), m_card);
     m_previous->setObjectName(QStringLiteral("tutorial_previous"));
     m_previous->setCursor(Qt::PointingHandCursor);
-    m_previous->setStyleSheet(navStyle(false));
+    styleNavButton(m_previous, false);
     m_forward = new QPushButton(m_card);
     m_forward->setObjectName(QStringLiteral("tutorial_forward"));
     m_forward->setCursor(Qt::PointingHandCursor);
@@ -712,7 +720,7 @@ void TutorialGuidancePanel::fillCard(
             : byEvent       ? editorText("general.skip")
                             : editorText("onboarding.next"));
     m_forward->setProperty("primary", last || !byEvent);
-    m_forward->setStyleSheet(navStyle(last || !byEvent));
+    styleNavButton(m_forward, last || !byEvent);
 }
 
 void TutorialGuidancePanel::fillCompletion(const TutorialGuidanceState& guidance)

@@ -163,6 +163,7 @@ TutorialLessonCard::TutorialLessonCard(
         editorText("discover.lessonLearns") + QStringLiteral("    "));
     // The tertiary as it reads on the card.
     const QColor toggleInk = card_style::accentOn(theme.scheme.surface);
+    m_toggle->setProperty("buttonKind", QStringLiteral("text"));
     m_toggle->setStyleSheet(card_style::textButtonSheet(toggleInk));
     m_toggle->setAccessibleDescription(editorText("discover.lessonLearnsCollapsed"));
     m_toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -233,6 +233,7 @@ void UpdateNoticeBanner::rebuild()
     if (ready) {
         auto* restart = card_style::keyedButton(body, QStringLiteral("update-notice-restart"),
             applying ? editorText("appUpdate.applying") : editorText("appUpdate.restart"));
+        restart->setProperty("buttonKind", QStringLiteral("text"));
         restart->setStyleSheet(card_style::textButtonSheet(
             card_style::accentOn(theme.scheme.surfaceContainerHighest)));
         restart->setEnabled(!applying);
@@ -381,6 +382,7 @@ Task<void> showWhatsNewDialog(
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* ok = buttons->addButton(editorText("general.ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("whats-new-ok"));
+    ok->setProperty("buttonKind", QStringLiteral("text"));
     ok->setStyleSheet(card_style::textButtonSheet(theme.accentText()));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
@@ -503,6 +505,7 @@ void UpdateSettingsTile::rebuild()
             this, QStringLiteral("update-settings-site"), editorText("appUpdate.downloadFromSite"));
         site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accentText(), 18));
         site->setIconSize(QSize(18, 18));
+        site->setProperty("buttonKind", QStringLiteral("text"));
         site->setStyleSheet(card_style::textButtonSheet(currentTheme().accentText()));
         QObject::connect(site, &QPushButton::clicked, site, [c] { openUpdateDownloadPage(*c); });
         layout->addWidget(site, 0, Qt::AlignRight);

@@ -66,6 +66,7 @@ VideoLinkDialog::VideoLinkDialog(
     buttons->addWidget(cancel);
     auto* link = new QPushButton(editorText("fieldEditor.videoReference.link"), this);
     link->setObjectName(QStringLiteral("video_anchor_confirm"));
+    link->setProperty("buttonKind", QStringLiteral("filled"));
     link->setDefault(true);
     buttons->addWidget(link);
     column->addLayout(buttons);

@@ -252,6 +252,7 @@ void VideoPanelWidget::buildForm()
     // A full-width filled button with a plus icon.
     auto* attach = new QPushButton(editorText("fieldEditor.videoReference.attach"), m_face);
     attach->setObjectName(QStringLiteral("video_attach_button"));
+    attach->setProperty("buttonKind", QStringLiteral("filled"));
     attach->setDefault(true);
     attach->setIcon(iconOfGlyph(ShellIcons::add, theme.scheme.onPrimary, 18));
     attach->setCursor(Qt::PointingHandCursor);

@@ -1,7 +1,9 @@
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
+#include "presentation/dialogs/editor/flow_dialogs.h"
 #include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/editor_types.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/toolbars/toolbar_items.h"
@@ -18,6 +20,7 @@
 #include "core/json.h"
 #include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
+#include "support/drawn_contrast.h"
 #include "support/symbol_texts.h"
 
 #include <QApplication>
@@ -568,6 +571,65 @@ TEST_F(EditorDialogsTest, JsonExportDialogFollowsTheStripBox)
     dialog->action(QStringLiteral("Close"))->click();
     drainMicrotasks();
     EXPECT_TRUE(closed.isReady());
+}
+
+// Each action says its kind to the theme, and the theme draws it: a filled action on its fill,
+// a text action (the link dialog's Remove too, in the error colour) on the dialog's own ground.
+TEST_F(EditorDialogsTest, EachActionCarriesTheKindItsDialogNames)
+{
+    ThemeHost::instance().setTheme(currentTheme(), false);
+    const AppTheme& theme = currentTheme();
+    LinkVideoRequest withVideo;
+    withVideo.currentUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+    struct Case {
+        const char* dialog;
+        std::function<Task<void>(QWidget*)> open;
+        std::vector<std::pair<const char*, const char*>> actions; // label, kind
+    };
+    const auto ignore = [](auto task) -> Task<void> { (void)co_await task; };
+    const Case cases[] = {
+        { "leave", [&](QWidget* p) { return ignore(showSandboxLeaveDialog(p)); },
+            { { "Leave", "text" } } },
+        { "link video", [&](QWidget* p) { return ignore(showLinkVideoDialog(p, withVideo)); },
+            { { "Remove", "text" }, { "Cancel", "text" }, { "Save", "filled" } } },
+        { "clarification", [&](QWidget* p) { return ignore(showClarificationDialog(p)); },
+            { { "Cancel", "text" }, { "Send", "filled" } } },
+        { "discard reaction", [&](QWidget* p) { return ignore(showDiscardReactionDialog(p)); },
+            { { "Keep editing", "text" }, { "Discard", "text" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const Task<void> closed = c.open(&parent);
+        EditorDialog* dialog = shown(closed);
+        ASSERT_TRUE(dialog);
+        dialog->resize(dialog->sizeHint());
+        const QImage image = dialog->grab().toImage();
+        for (const auto& [label, kind] : c.actions) {
+            QPushButton* button = dialog->action(QString::fromUtf8(label));
+            ASSERT_TRUE(button) << label;
+            EXPECT_EQ(button->property("buttonKind").toString(), QString::fromLatin1(kind))
+                << label;
+            // Left of the label, inside the pill's round end.
+            const QPoint inside = button->mapTo(dialog, QPoint(8, button->height() / 2));
+            const QColor ground = QString::fromLatin1(kind) == QLatin1String("filled")
+                ? theme.scheme.primary
+                : image.pixelColor(2, 2);
+            EXPECT_EQ(image.pixelColor(inside).rgb(), ground.rgb()) << label;
+        }
+        dialog->reject();
+        drainMicrotasks();
+    }
+    QPushButton* remove = nullptr;
+    const Task<std::optional<QString>> linked = showLinkVideoDialog(&parent, withVideo);
+    EditorDialog* dialog = shown(linked);
+    ASSERT_TRUE(dialog && (remove = dialog->action(QStringLiteral("Remove"))));
+    dialog->resize(dialog->sizeHint());
+    const QImage image = dialog->grab().toImage();
+    EXPECT_EQ(
+        testing::inkOn(image, testing::areaOf(remove, dialog, 4), image.pixelColor(2, 2)).rgb(),
+        theme.scheme.error.rgb());
+    dialog->reject();
+    drainMicrotasks();
 }
 
 } // namespace

@@ -13,7 +13,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -95,6 +99,15 @@ TEST_F(PresetDialogTest, RefusesABlankNameAndAPresetWithoutABranch)
         texts.append(label->text());
     EXPECT_TRUE(texts.contains(QStringLiteral("No branches in this strategy")))
         << texts.join(u'|').toStdString();
+    // Both empty lists show their large icons in the outlined form: the layers and the tree.
+    std::vector<char32_t> empties;
+    for (const QWidget* child : dialog.findChildren<QWidget*>())
+        if (const auto* icon = dynamic_cast<const IconLabel*>(child);
+            icon && icon->sizeHint().width() == 64)
+            empties.push_back(icon->codePoint());
+    std::sort(empties.begin(), empties.end());
+    EXPECT_EQ(
+        empties, (std::vector<char32_t> { outlined(0xE53B), outlined(ShellIcons::accountTree) }));
     Task<void> blank = dialog.create();
     drainMicrotasks();
     EXPECT_FALSE(dialog.isCreating());
@@ -134,6 +147,11 @@ TEST_F(PresetDialogTest, StoresThePresetWithTheTickedObjectsAndBranches)
         "isVisible": true}}})");
     FullPresetCreationDialog dialog(container);
     EXPECT_EQ(dialog.branchVisibility().size(), 1u);
+    QStringList cancelKinds;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel"))
+            cancelKinds.append(button->property("buttonKind").toString());
+    EXPECT_EQ(cancelKinds, QStringList { QStringLiteral("text") });
     dialog.objectVisibility().set("p1", false);
     dialog.nameField()->setText(QStringLiteral("  Wide  "));
     Task<void> created = dialog.create();

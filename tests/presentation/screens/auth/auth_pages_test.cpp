@@ -3,6 +3,7 @@
 #include "data/network/local_http_server.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/services/auth/password_validation_service.h"
+#include "presentation/screens/auth/auth_page.h"
 #include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/auth/biometric_setup_screen.h"
 #include "presentation/screens/auth/change_password_screen.h"
@@ -268,6 +269,35 @@ TEST_F(AuthPagesTest, OnlyTheTabValueSignUpOpensTheSignUpTab)
     click(QStringLiteral("Sign Up"));
     EXPECT_EQ(page<AuthScreen>()->currentTab(), 1);
     EXPECT_TRUE(page<AuthScreen>()->signUpForm()->isVisible());
+}
+
+// Each page's main action is a filled button and its ways elsewhere are text buttons.
+TEST_F(AuthPagesTest, EachPagesButtonsAreOfTheirKinds)
+{
+    const struct {
+        const char* location;
+        const char* label;
+        const char* kind;
+    } cases[] = {
+        { "/auth", "Sign In", "filled" },
+        { "/auth", "Forgot Password?", "text" },
+        { "/auth", "Sign Up", "text" },
+        { "/auth?tab=sign-up", "Create Account", "filled" },
+        { "/auth?tab=sign-up", "Sign In", "text" },
+        { "/auth/reset-password", "Send Reset Link", "filled" },
+        { "/auth/reset-password", "Back to Sign In", "text" },
+    };
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.location) + " " + c.label);
+        router->push(QString::fromLatin1(c.location));
+        settle();
+        auto* button = qobject_cast<QPushButton*>(shown(topPage(), QString::fromUtf8(c.label)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("buttonKind").toString(), QString::fromLatin1(c.kind));
+        router->pop();
+        settle();
+    }
 }
 
 TEST_F(AuthPagesTest, SignUpSuggestsTheHandleAndChecksFieldsBeforeTheTerms)
@@ -581,6 +611,21 @@ TEST_F(AuthPagesTest, QuickUnlockSetupSkipsToTheReturnAndAsksForThePassword)
     EXPECT_EQ(screen->passwordField()->text(), "secret") << "the typed password stays";
     click(QStringLiteral("Skip"));
     EXPECT_EQ(location(), "/settings");
+}
+
+TEST(QuickUnlockGlyphs, EachMethodWearsItsIconInItsForm)
+{
+    const struct {
+        QuickUnlockMethod method;
+        char32_t glyph;
+    } cases[] = {
+        { QuickUnlockMethod::windowsHello, outlined(AuthIcons::lockPerson) },
+        { QuickUnlockMethod::faceId, outlined(AuthIcons::face) },
+        { QuickUnlockMethod::touchId, AuthIcons::fingerprint },
+        { QuickUnlockMethod::deviceLock, AuthIcons::fingerprint },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quickUnlockGlyph(c.method), c.glyph) << int(c.method);
 }
 
 TEST_F(AuthPagesTest, ChangePasswordPutsEachRefusalUnderItsField)

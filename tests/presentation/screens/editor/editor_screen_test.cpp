@@ -210,6 +210,8 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
         = velmora::testing::inkOn(face, velmora::testing::areaOf(text, banner), ground);
     EXPECT_EQ(ink.name(), Tones::onContainer(theme.scheme.error, ground).name());
     EXPECT_GE(Tones::contrastRatio(ink, ground), 4.5);
+    EXPECT_EQ(banner->findChild<QPushButton*>()->property("buttonKind").toString(),
+        QStringLiteral("text"));
     const int before = saves;
     screen->saveErrorBanner()->findChild<QPushButton*>()->click();
     settleUi();

@@ -662,7 +662,9 @@ TEST_F(HomeScreensTest, APlayerWithPlaysResumesTheLatest)
     // Six others, and "View All" since the library holds more.
     EXPECT_EQ(recent->plays().size(), 6u);
     EXPECT_EQ(recent->plays().front().id(), QStringLiteral("p1"));
-    EXPECT_TRUE(recent->findChild<QPushButton*>(QStringLiteral("recent-view-all")));
+    auto* viewAll = recent->findChild<QPushButton*>(QStringLiteral("recent-view-all"));
+    ASSERT_TRUE(viewAll);
+    EXPECT_EQ(viewAll->property("buttonKind").toString(), "text");
     EXPECT_TRUE(find<PlayerSetupRail>());
     buttonNamed(QStringLiteral("now-cta"))->click();
     settle();

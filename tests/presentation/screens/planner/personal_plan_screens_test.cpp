@@ -548,6 +548,7 @@ TEST_F(PersonalPlanScreensTest, SaveShowsTheProgressRingWhileItRuns)
         if (button->text() == QStringLiteral("Save"))
             save = button;
     ASSERT_TRUE(save);
+    EXPECT_EQ(save->property("buttonKind").toString(), "filled");
     const int width = save->width();
     editor->save().then([](const Task<void>&) {});
     settle();

@@ -229,6 +229,14 @@ TEST_F(TrainingPlanEditorTest, ModesTitlesAndButtonsFollowTheLoadedPlan)
         const QStringList buttons = shownButtons();
         for (const QString& wanted : c.bar)
             EXPECT_TRUE(buttons.contains(wanted)) << buttons.join('|').toStdString();
+        // Save Draft is outlined, the saves under a status filled.
+        for (QPushButton* button : host->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || !c.bar.contains(button->accessibleName()))
+                continue;
+            EXPECT_EQ(button->property("buttonKind").toString(),
+                button->accessibleName() == "Save Draft" ? "outlined" : "filled")
+                << button->accessibleName().toStdString();
+        }
         EXPECT_EQ(buttons.contains("Save"), c.bar.contains("Save"));
         EXPECT_EQ(editor->remindersCard() != nullptr, c.reminders);
         auto* menu = dynamic_cast<ItemActionsButton*>(
@@ -463,7 +471,7 @@ TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledActi
         }
         ASSERT_TRUE(cancel && action);
         EXPECT_EQ(cancel->property("buttonKind").toString(), QStringLiteral("text"));
-        EXPECT_FALSE(action->property("buttonKind").isValid()) << "the filled button";
+        EXPECT_EQ(action->property("buttonKind").toString(), QStringLiteral("filled"));
         EXPECT_LT(cancel->mapTo(dialog, QPoint()).x(), action->mapTo(dialog, QPoint()).x());
         auto* field = dialog->findChild<QLineEdit*>();
         ASSERT_TRUE(field);
@@ -699,6 +707,11 @@ TEST_F(TrainingPlanEditorTest, ThePickerTicksPlaysInOfferedOrderAndKeepsThoseInT
     settle();
     auto* picker = findWidget<StrategyPickerSheet>(host.get());
     ASSERT_TRUE(picker);
+    for (QPushButton* button : picker->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Add")) {
+            EXPECT_EQ(button->property("buttonKind").toString(), "filled") << "the header's Add";
+        }
+    }
     // A short list still opens the sheet at its least height, the whole picker inside it.
     ASSERT_TRUE(picker->parentWidget());
     EXPECT_TRUE(picker->parentWidget()->rect().contains(picker->geometry()))

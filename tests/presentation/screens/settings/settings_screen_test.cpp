@@ -916,6 +916,46 @@ TEST_F(SettingsPage, SecurityCardFollowsTheAccountAndItsKeys)
     EXPECT_EQ(location(), "/auth/biometric-setup?return=%2Fsettings");
 }
 
+// Each question's answering button is of its own kind: the grave ones red, the raised ones of
+// no kind at all (the theme's default button).
+TEST_F(SettingsPage, TheQuestionsAnsweringButtonsAreOfTheirKinds)
+{
+    overrideWith(canUseBiometricsProvider.overrideWithValue(true));
+    AuthState quick = signedIn(AuthStatus::authenticated, "ann@example.com");
+    quick.hasEncryptionKeys = true;
+    quick.biometricAvailable = true;
+    open(quick);
+    const struct {
+        const char* row;
+        const char* button;
+        const char* kind; // none: the raised default
+    } cases[] = {
+        { "Clear Cache", "Clear", nullptr },
+        { "Reset App", "Reset Everything", "destructive" },
+        { "Reset Onboarding", "Reset", "filled" },
+        { "Reset Tutorial", "Reset", nullptr },
+        { "Delete Account", "Delete My Account", "destructive" },
+        { "Quick Unlock", "Disable", "filled" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        SettingsRow* opening = row(QString::fromUtf8(c.row));
+        ASSERT_NE(opening, nullptr);
+        if (auto* toggle = dynamic_cast<QAbstractButton*>(opening->trailing()))
+            click(toggle);
+        else
+            click(opening);
+        auto* button = qobject_cast<QPushButton*>(shown(host.get(), QString::fromUtf8(c.button)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("buttonKind").toString(), QString::fromLatin1(c.kind));
+        EXPECT_EQ(button->property("buttonKind").isValid(), c.kind != nullptr);
+        auto* cancel = qobject_cast<QPushButton*>(shown(host.get(), QStringLiteral("Cancel")));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->property("buttonKind").toString(), "text");
+        click(cancel);
+    }
+}
+
 // With the keys unlocked the card's last two entries are the shares and the devices.
 TEST_F(SettingsPage, TheUnlockedCloudSyncCardEndsWithTheSharesAndTheDevices)
 {

@@ -354,6 +354,8 @@ TEST_F(ImportFlowTest, WithoutARoleTheRoleComesFirstThenTheImportThenTheEditor)
     router->push(QStringLiteral("/deeplink-import"), std::any(link));
     settle();
     ASSERT_TRUE(shownTexts(host.get()).contains(QStringLiteral("Welcome to Velmora!")));
+    for (const char* role : { "Coach", "Player" })
+        EXPECT_EQ(shown(host.get(), QString::fromLatin1(role))->property("buttonKind"), "text");
     click(QStringLiteral("Player"));
     advance(std::chrono::milliseconds(30));
     EXPECT_FALSE(dialog()) << "the import waits 50 ms after the role is stored";

@@ -150,8 +150,8 @@ TEST(ShareManagementRules, LiveLinkDialogWidthAndAccessIcons)
         { std::pair { 1000, 480 }, { 700, 380 }, { 500, 450 }, { 1280, 480 } })
         EXPECT_EQ(liveLinkDialogWidth(screen), width) << screen;
     namespace Icons = SharingParts::Icons;
-    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("view")), Icons::visibility);
-    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("download")), Icons::download);
+    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("view")), outlined(Icons::visibility));
+    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("download")), outlined(Icons::download));
     EXPECT_NE(AccessLogCompact::iconOf(QStringLiteral("import")), Icons::schedule);
     for (const char* other : { "View", "share", "" })
         EXPECT_EQ(AccessLogCompact::iconOf(QString::fromLatin1(other)), Icons::schedule) << other;
@@ -299,6 +299,44 @@ TEST_F(ShareManagementPage, NoLinksShowsTheEmptyStateAndAFailedReloadOffersRetry
     clickIn(host.get(), QStringLiteral("Retry"));
     advance(std::chrono::milliseconds(50));
     EXPECT_EQ(cards().size(), 1);
+}
+
+// Every button of the screen is of its kind, whichever state shows it; the grave ends are red.
+TEST_F(ShareManagementPage, ItsButtonsAreOfTheirKindsInEveryState)
+{
+    const auto kindOf = [this](QWidget* root, const char* label) {
+        QWidget* found = shown(root, QString::fromUtf8(label));
+        EXPECT_TRUE(found) << label;
+        return found ? found->property("buttonKind").toString() : QString();
+    };
+    open();
+    EXPECT_EQ(kindOf(host.get(), "Go Back"), "filled");
+    cloud->listFailure = "HTTP 503";
+    click(shown(host.get(), QStringLiteral("Refresh")));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(kindOf(host.get(), "Retry"), "filled");
+    cloud->listFailure.reset();
+    cloud->listed = { shareAt("a", ShareLifecycle::active, DateTime::now()) };
+    clickIn(host.get(), QStringLiteral("Retry"));
+    advance(std::chrono::milliseconds(50));
+    ASSERT_EQ(cards().size(), 1);
+    const struct {
+        const char* label;
+        const char* kind;
+    } onCard[] = { { "Revoke", "text" }, { "Delete", "text" } },
+      inDetails[] = { { "Revoke Share", "destructive" }, { "Delete", "text" } },
+      asking[] = { { "Revoke", "destructive" }, { "Cancel", "text" } };
+    for (const auto& c : onCard)
+        EXPECT_EQ(kindOf(cards()[0], c.label), c.kind) << "card " << c.label;
+    click(cards()[0]);
+    advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(details());
+    for (const auto& c : inDetails)
+        EXPECT_EQ(kindOf(details(), c.label), c.kind) << "details " << c.label;
+    clickIn(details(), QStringLiteral("Revoke Share"));
+    for (const auto& c : asking)
+        EXPECT_EQ(kindOf(host.get(), c.label), c.kind) << "question " << c.label;
+    clickIn(host.get(), QStringLiteral("Cancel"));
 }
 
 TEST_F(ShareManagementPage, RevokeAndDeleteAskFirstAndReportTheOutcome)

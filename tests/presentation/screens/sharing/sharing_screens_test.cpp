@@ -554,6 +554,8 @@ TEST_F(ReceivedSharePage, OpensOfflineAsAConnectionErrorWithRetryAboveGoBack)
     // Both are 200 across, whatever their labels.
     EXPECT_EQ(shown(topPage(), QStringLiteral("Retry"))->width(), 200);
     EXPECT_EQ(shown(topPage(), QStringLiteral("Go Back"))->width(), 200);
+    EXPECT_EQ(shown(topPage(), QStringLiteral("Retry"))->property("buttonKind"), "filled");
+    EXPECT_EQ(shown(topPage(), QStringLiteral("Go Back"))->property("buttonKind"), "outlined");
     EXPECT_EQ(count(QStringLiteral("share_retrieve_failed {\"error\":\"networkError\"}")), 1);
 
     // Every other refusal offers only the way back.
@@ -641,6 +643,9 @@ TEST_F(ReceivedSharePage, ACoachWithoutEditingSwitchesToPlayerAndThenImportsASta
 
     click(QStringLiteral("Switch to Player Role"));
     settle();
+    // The question's answer is a filled button; a plain question is never red.
+    EXPECT_EQ(
+        shown(host.get(), QStringLiteral("Switch to Player"))->property("buttonKind"), "filled");
     click(QStringLiteral("Switch to Player"));
     settle();
     EXPECT_EQ(container().read(requireUserRoleProvider), UserRole::player);

@@ -74,6 +74,7 @@
 #include "presentation/widgets/team/training_calendar_section.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/high_contrast_look.h"
+#include "support/icon_glyph_drawn.h"
 #include "support/symbol_texts.h"
 
 #include "core/errors/business_exceptions.h"
@@ -423,6 +424,11 @@ protected:
             EXPECT_FALSE(landing->createButton()->icon().isNull());
         }
         EXPECT_EQ(landing->joinButton()->icon().isNull(), create);
+        if (create) {
+            EXPECT_EQ(landing->createButton()->property("buttonKind").toString(), "filled");
+        }
+        EXPECT_EQ(
+            landing->joinButton()->property("buttonKind").toString(), create ? "text" : "filled");
         // The three blocks come in through the shared entrance.
         auto* entrance = findWidget<AnimatedEntrance>(landing);
         ASSERT_NE(entrance, nullptr);
@@ -979,6 +985,8 @@ TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
     auto* create = findWidget<TeamCreateScreen>(host.get());
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->nameField()->maxLength(), 50);
+    EXPECT_FALSE(create->createButton()->property("buttonKind").isValid())
+        << "the theme's raised button, of no kind";
     create->nameField()->setText(QStringLiteral("   "));
     EXPECT_EQ(create->problemText(), QString()) << "nothing while typing";
     click(create->createButton());
@@ -1493,6 +1501,9 @@ TEST_F(TeamScreens, TheQuestionsCardShowsTheLatestSayingLiterallyAndOpensEveryQu
         shown(sheet(),
             QStringLiteral("Messages are end-to-end encrypted. Unlock your account to read them.")),
         nullptr);
+    auto* unlock = qobject_cast<QPushButton*>(shown(sheet(), QStringLiteral("Unlock")));
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(unlock->property("buttonKind").toString(), "tonal");
     EXPECT_FALSE(sheet()->findChild<QWidget*>(QStringLiteral("replyField"))->isVisibleTo(sheet()));
     pressEscape();
     EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
@@ -1611,6 +1622,37 @@ TEST_F(TeamScreens, ANewQuestionAskedLockedOffersItsFieldOnceUnlocked)
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->isVisibleTo(sheet()));
     EXPECT_EQ(shown(sheet(), QStringLiteral("Unlock")), nullptr);
+}
+
+TEST_F(TeamScreens, QuestionsWearTheirIconsInTheirForms)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    threads.threads = { question("th-1", 1, noonUtc(12)),
+        question("th-2", 1, noonUtc(10), CommentThreadStatus::resolved) };
+    open(QStringLiteral("/team"));
+    openSheet({ QStringLiteral("strategy"), QStringLiteral("ts-1"), 2 });
+    ASSERT_NE(sheet(), nullptr);
+    // An open question leads with the outlined speech bubbles, a resolved one with the outlined
+    // check circle.
+    std::vector<char32_t> leading;
+    for (QWidget* tile : sheet()->findChildren<QWidget*>(QStringLiteral("threadTile")))
+        if (auto* icon = findWidget<IconLabel>(tile))
+            leading.push_back(icon->codePoint());
+    std::sort(leading.begin(), leading.end());
+    EXPECT_EQ(
+        leading, (std::vector<char32_t> { ShellIcons::checkCircleOutline, outlined(0xE0BF) }));
+
+    auto* ask = qobject_cast<QPushButton*>(shown(sheet(), QStringLiteral("Ask a question")));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(test::iconDrawsGlyph(ask->icon(), 0xE266)) << "the add-comment icon";
+
+    // The keys are locked: the thread's notice unlocks with the open lock beside its text.
+    sheet()->openThread(threads.threads.front());
+    advance(400ms);
+    auto* unlock = qobject_cast<QPushButton*>(shown(sheet(), QStringLiteral("Unlock")));
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_TRUE(test::iconDrawsGlyph(unlock->icon(), ShellIcons::lockOpen));
+    EXPECT_FALSE(test::iconDrawsGlyph(unlock->icon(), ShellIcons::lock));
 }
 
 TEST_F(TeamScreens, ReturnSendsAQuestionOrAReplyAndShiftReturnAddsALineThatStaysInSight)
@@ -3044,6 +3086,14 @@ TEST_F(TeamLibrary, AnOrganisersMenuFollowsFoldersAndStatus)
     EXPECT_EQ(actions[3].id, QStringLiteral("unarchive"));
     EXPECT_TRUE(actions[3].dividerBefore);
     EXPECT_TRUE(actions[4].destructive);
+    // Open in new, then the outlined library add, file move, unarchive and bin.
+    std::vector<char32_t> icons;
+    for (const ItemAction& action : actions)
+        icons.push_back(action.icon);
+    EXPECT_EQ(icons,
+        (std::vector<char32_t> { ShellIcons::openInNew, outlined(ShellIcons::libraryAdd),
+            outlined(ShellIcons::driveFileMove), outlined(0xE169), ShellIcons::deleteOutline }));
+    EXPECT_EQ(teamLibraryItemActions(plays[0], true, true)[3].icon, outlined(ShellIcons::archive));
 }
 
 TEST_F(TeamLibrary, AFolderOrLayoutChangeCrossFadesAndAPullAtTheTopReloads)

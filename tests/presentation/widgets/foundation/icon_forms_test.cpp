@@ -70,6 +70,32 @@ TEST(IconForms, AToolsIconNameChoosesItsForm)
     EXPECT_LT(hollow * 10, solid * 6) << hollow << " of " << solid;
 }
 
+TEST(IconForms, TheOutlinedGlyphsOfTheScreensAreInTheirFontAndHollow)
+{
+    // A glyph missing from the outlined font would fall back to the filled one unseen.
+    const struct {
+        const char* name;
+        char32_t codePoint;
+    } rows[] = {
+        { "forum", 0xE0BF },
+        { "visibility", ShellIcons::visibility },
+        { "school", ShellIcons::school },
+        { "file_download", ShellIcons::fileDownload },
+        { "library_add", ShellIcons::libraryAdd },
+        { "drive_file_move", ShellIcons::driveFileMove },
+        { "archive", ShellIcons::archive },
+        { "unarchive", 0xE169 },
+        { "layers", 0xE53B },
+        { "account_tree", ShellIcons::accountTree },
+        { "lock_person", 0xF8F3 },
+        { "face", 0xE87C },
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(inItsFont(outlined(row.codePoint))) << row.name;
+        EXPECT_LT(inkOf(outlined(row.codePoint)), inkOf(row.codePoint)) << row.name;
+    }
+}
+
 // Run by the test below in a process of its own: the symbol is the first text the process draws.
 TEST(IconFormsFresh, ASymbolDrawsInAFreshProcess)
 {

@@ -205,6 +205,44 @@ TEST_F(HomeWidgetsTest, TheHeroCardsLayoutAndActions)
     EXPECT_EQ(greeting.lineText(), QString());
 }
 
+// The cards' calls to act are filled buttons and their links text buttons.
+TEST_F(HomeWidgetsTest, TheCardsButtonsAreOfTheirKinds)
+{
+    ClaimPlaybookCard claim({}, {}, &window);
+    TeamInvitationCard invitation(
+        false, [] {}, &window);
+    CoachHomeCard::Actions guided;
+    guided.startGuide = [] {};
+    guided.skipGuide = [] {};
+    CoachHomeCard first(coach::FocusFirstPlay {}, nullptr, kNow, guided, {}, &window);
+    CoachHomeCard::Actions seeing;
+    seeing.seeWho = [](const ScheduledSession&) {};
+    const ScheduledSession team
+        = session(QStringLiteral("Team"), dayAt(4, 18), 2, PlanSource::team);
+    CoachHomeCard soon(coach::FocusSessionSoon { team, coach::StudyTally { 0, 3 }, 2 }, nullptr,
+        kNow, seeing, {}, &window);
+    PlayerNowCard learning(container,
+        player::FocusLearn { QStringLiteral("watch_animations"), 1, 4 }, {}, kNow, &window);
+    const struct {
+        QWidget* card;
+        const char* key;
+        const char* kind;
+    } cases[] = {
+        { &claim, "claim_playbook_not_now", "text" },
+        { &claim, "claim_playbook_keep", "filled" },
+        { &invitation, "ask-my-coach", "filled" },
+        { &first, "coach-home-cta", "filled" },
+        { &first, "i-know-this-link", "text" },
+        { &soon, "coach_home_see_who", "text" },
+        { &learning, "now-cta", "filled" },
+    };
+    for (const auto& c : cases) {
+        QPushButton* found = button(c.card, QString::fromLatin1(c.key));
+        ASSERT_NE(found, nullptr) << c.key;
+        EXPECT_EQ(found->property("buttonKind").toString(), QString::fromLatin1(c.kind)) << c.key;
+    }
+}
+
 TEST_F(HomeWidgetsTest, TheWeekStripCountsAndSelects)
 {
     const PlannerWeek week = PlannerWeek::containing(kNow);

@@ -406,22 +406,23 @@ TEST_F(SyncViews, EachChoiceResolvesClearsTheConflictAndConfirms)
     EXPECT_EQ(engine->cleared.size(), 3u);
 }
 
-TEST_F(SyncViews, EachChoiceShowsItsMarkFromTheIconFont)
+TEST_F(SyncViews, EachChoiceShowsItsMarkFromTheIconFontAndItsButtonKind)
 {
-    const std::tuple<const char*, const char*, char32_t> rows[] = {
-        { "keepMine", "Keep Mine", ShellIcons::smartphone },
-        { "keepCloud", "Keep Cloud", ShellIcons::cloud },
-        { "keepBoth", "Keep Both", ShellIcons::contentCopy },
+    const std::tuple<const char*, const char*, char32_t, const char*> rows[] = {
+        { "keepMine", "Keep Mine", ShellIcons::smartphone, "filled" },
+        { "keepCloud", "Keep Cloud", ShellIcons::cloud, "tonal" },
+        { "keepBoth", "Keep Both", ShellIcons::contentCopy, "outlined" },
     };
     Task<void> shown = SyncConflictDialog::show(
         page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
     settle();
     ASSERT_NE(openDialog(), nullptr);
-    for (const auto& [name, text, mark] : rows) {
+    for (const auto& [name, text, mark, kind] : rows) {
         SCOPED_TRACE(name);
         const QPushButton* button
             = openDialog()->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("buttonKind").toString(), QString::fromLatin1(kind));
         EXPECT_EQ(button->text(), QString::fromLatin1(text)) << "no glyph in the text's own font";
         EXPECT_EQ(button->property("glyph").toUInt(), static_cast<uint>(mark));
         const QImage drawn = button->icon().pixmap(18).toImage();

@@ -250,6 +250,7 @@ TEST_F(FrameDurationSheetTest, ThePacedFormOnlyOffersToGoBackToTheOwnTempo)
     auto* button = child<QPushButton>("tempo_sync_off");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Use my own tempo"));
+    EXPECT_EQ(button->property("buttonKind").toString(), QStringLiteral("filled"));
     click(button);
     settle();
     EXPECT_EQ(ownTempo, 1);

@@ -17,6 +17,7 @@
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "support/high_contrast_look.h"
 #include "support/pending_work.h"
 #include "timeline_test_support.h"
 
@@ -292,6 +293,25 @@ TEST_F(BranchViewTest, ReopeningTheViewKeepsTheHorizontalScroll)
     EXPECT_EQ(view->scroller()->horizontalScrollBar()->value(), 300);
 }
 
+// The divider line on top of the actions bar is two thick with high contrast, one otherwise.
+TEST_F(BranchViewTest, TheBarsDividerIsTwoThickInHighContrastOnly)
+{
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        makeView();
+        ASSERT_NE(bar(), nullptr);
+        const QImage drawn = bar()->grab().toImage();
+        const QRgb line = currentTheme().scheme.outlineVariant.rgb();
+        int rows = 0;
+        while (rows < drawn.height() && drawn.pixel(4, rows) == line)
+            ++rows;
+        EXPECT_EQ(rows, contrast ? 2 : 1);
+        delete view;
+        view = nullptr;
+    }
+}
+
 TEST_F(BranchViewTest, ReadOnlyHasNoActionsBarButTapsWork)
 {
     const QString b = branch("Alt", 2);
@@ -547,6 +567,54 @@ TEST_F(BranchViewTest, TheDeleteDialogCountsDescendants)
     }
     EXPECT_EQ(store->branches().size(), 1);
     EXPECT_EQ(store->currentBranchId(), mainId);
+}
+
+// The bar's two actions and the dialogs' confirming actions are filled, the deleting ones in the
+// error colour; the dialogs' Cancel is a text button.
+TEST_F(BranchViewTest, TheBarAndItsDialogsCarryTheirButtonKinds)
+{
+    ThemeHost::instance().setTheme(currentTheme(), false);
+    makeView();
+    QString b; // made once the create dialog's cases are done: frame 1 is then a shared frame
+    EXPECT_EQ(bar()->createButton()->property("buttonKind").toString(), QStringLiteral("filled"));
+    EXPECT_EQ(
+        bar()->deleteButton()->property("buttonKind").toString(), QStringLiteral("destructive"));
+    struct Case {
+        const char* dialog;
+        const char* label;
+        const char* kind;
+    };
+    const Case cases[] = {
+        { "create_branch_dialog", "Cancel", "text" },
+        { "create_branch_dialog", "Create Branch", "filled" },
+        { "delete_branch_dialog", "Cancel", "text" },
+        { "delete_branch_dialog", "Delete", "destructive" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EditorDialog* shown = nullptr;
+        if (QLatin1String(c.dialog) == QLatin1String("create_branch_dialog")) {
+            shown = openCreateDialogAt(1);
+        } else {
+            if (b.isEmpty())
+                b = branch("Alt", 1);
+            view->showDeleteBranchDialog(b, QStringLiteral("Alt"));
+            settle();
+            shown = dialog(c.dialog);
+        }
+        ASSERT_NE(shown, nullptr);
+        QPushButton* button = shown->action(QString::fromUtf8(c.label));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("buttonKind").toString(), QString::fromLatin1(c.kind));
+        if (QLatin1String(c.kind) == QLatin1String("destructive")) {
+            const QImage drawn = button->grab().toImage();
+            EXPECT_EQ(
+                drawn.pixelColor(8, drawn.height() / 2).rgb(), currentTheme().scheme.error.rgb())
+                << "a red fill";
+        }
+        shown->reject();
+        settle();
+    }
 }
 
 } // namespace

@@ -365,6 +365,10 @@ TEST_F(TutorialCardTest, TheForwardButtonReadsNextSkipOrDoneAndTakesTheClick)
         SCOPED_TRACE(i);
         EXPECT_EQ(card()->forwardButton()->text(), QLatin1String(steps[i].label));
         EXPECT_EQ(card()->forwardButton()->property("primary").toBool(), steps[i].primary);
+        EXPECT_EQ(card()->forwardButton()->property("buttonKind").toString(),
+            steps[i].primary ? QStringLiteral("filled") : QStringLiteral("outlined"));
+        EXPECT_EQ(card()->previousButton()->property("buttonKind").toString(),
+            QStringLiteral("outlined"));
         EXPECT_EQ(card()->previousButton()->isVisible(), steps[i].previous);
         EXPECT_EQ(card()->findChild<QLabel*>(QStringLiteral("tutorial_step_chip"))->text(),
             QStringLiteral("Step %1 of 3").arg(i + 1));

@@ -440,6 +440,19 @@ TEST_F(VideoLayerTest, ThePanelLinksFramesThroughTheDialog)
     panel.linkCurrentFrame();
     ASSERT_TRUE(panel.linkDialog());
     EXPECT_TRUE(panel.player()->surface()->covered()) << "the dialog covers the player";
+    const std::tuple<QWidget*, const char*, const char*> kinds[] = {
+        { &panel, "Link", "text" }, // the list header's
+        { panel.linkDialog(), "Cancel", "text" },
+        { panel.linkDialog(), "Link", "filled" },
+    };
+    for (const auto& [under, label, kind] : kinds) {
+        const QPushButton* found = nullptr;
+        for (const QPushButton* button : under->findChildren<QPushButton*>())
+            if (button->text() == QString::fromLatin1(label) && button->window() == under->window())
+                found = button;
+        ASSERT_TRUE(found) << label;
+        EXPECT_EQ(found->property("buttonKind").toString(), QString::fromLatin1(kind)) << label;
+    }
     EXPECT_EQ(panel.linkDialog()->timeField()->text(), QString());
     panel.linkDialog()->confirm();
     ASSERT_TRUE(panel.linkDialog()) << "an unreadable time keeps the dialog open";
@@ -817,6 +830,10 @@ TEST_F(VideoLayerTest, TheFormScrollsAndTheSwitchGivesWayToAGapWithoutAPlayer)
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->widget()->isAncestorOf(
         panel.findChild<QPushButton*>(QStringLiteral("video_attach_button"))));
+    EXPECT_EQ(panel.findChild<QPushButton*>(QStringLiteral("video_attach_button"))
+                  ->property("buttonKind")
+                  .toString(),
+        QStringLiteral("filled"));
     EXPECT_TRUE(form->widget()->isAncestorOf(
         panel.findChild<QLineEdit*>(QStringLiteral("video_url_input"))));
     EXPECT_GT(form->widget()->sizeHint().height(), form->viewport()->height());

@@ -260,6 +260,7 @@ QWidget* TrainingPlanDetailScreen::studyButton(const TrainingPlan& plan, QWidget
     const QString label = StudyStageCopy::action(stage);
     auto* button = new QPushButton(label, parent);
     button->setObjectName(QStringLiteral("plan-study-button"));
+    button->setProperty("buttonKind", QStringLiteral("filled"));
     button->setAccessibleName(label);
     button->setMinimumHeight(48);
     button->setIcon(iconOfGlyph(ShellIcons::playArrow, currentTheme().scheme.onPrimary, 18));

@@ -40,6 +40,7 @@ SaveErrorBanner::SaveErrorBanner(state::ProviderContainer& container, QWidget* p
     m_text->setWordWrap(true);
     row->addWidget(m_text, 1);
     m_button->setFlat(true);
+    m_button->setProperty("buttonKind", QStringLiteral("text"));
     m_button->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_button);
     QObject::connect(m_button, &QPushButton::clicked, this, [this] { pressRetry(); });

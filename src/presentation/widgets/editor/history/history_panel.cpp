@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/ui_text.h"
@@ -142,6 +143,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (paintContrastCard(painter, QRectF(rect()), m_fill, 10))
+            return;
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_fill);
         painter.drawRoundedRect(QRectF(rect()), 10, 10);

@@ -6,6 +6,7 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 
@@ -336,9 +337,12 @@ void paintPanelCard(QWidget& widget)
     const AppTheme& theme = currentTheme();
     QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = theme.scheme.surfaceContainer.isValid() ? theme.scheme.surfaceContainer
+                                                                : theme.scheme.surface;
+    if (paintContrastCard(painter, QRectF(widget.rect()), fill, 12))
+        return;
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter.setBrush(theme.scheme.surfaceContainer.isValid() ? theme.scheme.surfaceContainer
-                                                             : theme.scheme.surface);
+    painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 

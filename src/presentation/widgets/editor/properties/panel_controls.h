@@ -142,7 +142,8 @@ private:
 SwatchDialog* openSwatchDialog(const std::vector<int64_t>& colors, int64_t current, int maxHeight,
     bool closeOnPick, std::function<void(int64_t)> onPick, QWidget* anchor);
 
-// The ground of the panel's cards: a rounded surface with a faint outline, over `widget`.
+// The ground of the panel's cards: a rounded surface with a faint outline, over `widget`; with
+// high contrast the theme's raised card in its card border.
 void paintPanelCard(QWidget& widget);
 
 // The panel's card: a header (icon, semibold title with ellipsis) above its rows.

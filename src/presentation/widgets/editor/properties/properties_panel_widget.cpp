@@ -572,6 +572,7 @@ void PropertiesPanelWidget::buildSelectionActions()
     const auto button = [&](char32_t glyph, const QString& label, const char* name) {
         auto* shown = new QPushButton(glyphIcon(glyph, accent, 16), label, buttons);
         shown->setObjectName(QString::fromLatin1(name));
+        shown->setProperty("buttonKind", QStringLiteral("outlined"));
         shown->setCursor(Qt::PointingHandCursor);
         shown->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 10px; border-radius: 8px; "
                                             "border: 1px solid %1; font-size: 12px; }")

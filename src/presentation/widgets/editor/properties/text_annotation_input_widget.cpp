@@ -47,10 +47,8 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
     row->addStretch(1);
     m_cancel = new QPushButton(uiText("general.cancel"), this);
     m_cancel->setFlat(true);
-    // A text button: the shell's style sheet fills push buttons.
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
-                                           "color: %1; padding: 8px 14px; }")
-                                .arg(theme.scheme.primary.name()));
+    m_cancel->setProperty("buttonKind", QStringLiteral("text"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; }"));
     row->addWidget(m_cancel);
     row->addSpacing(10);
     m_add = new QPushButton(uiText("fieldEditor.add"), this);

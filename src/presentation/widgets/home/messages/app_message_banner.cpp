@@ -64,6 +64,7 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
             metrics.elidedText(*label, Qt::ElideRight, 120));
         m_cta->setAccessibleName(*label);
         m_cta->setMaximumWidth(140);
+        m_cta->setProperty("buttonKind", QStringLiteral("text"));
         m_cta->setStyleSheet(
             card_style::textButtonSheet(card_style::accentOn(theme.scheme.surface)));
         QObject::connect(m_cta, &QPushButton::clicked, this,

@@ -113,6 +113,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
             button = card_style::keyedButton(inner, QStringLiteral("app-message-card-cta"),
                 QFontMetrics(font()).elidedText(*label, Qt::ElideRight, 260));
             button->setAccessibleName(*label);
+            button->setProperty("buttonKind", QStringLiteral("filled"));
             button->setStyleSheet(
                 card_style::filledButtonSheet(theme.accent(), card_style::onAccent()));
             QObject::connect(button, &QPushButton::clicked, this,
@@ -120,6 +121,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
         } else {
             button = card_style::keyedButton(
                 inner, QStringLiteral("app-message-card-cta"), editorText("appMessages.gotIt"));
+            button->setProperty("buttonKind", QStringLiteral("text"));
             button->setStyleSheet(card_style::textButtonSheet(card_style::onAccentContainer()));
             QObject::connect(
                 button, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });

@@ -129,6 +129,7 @@ void AppMessagePoll::buildChoices()
     m_layout->addWidget(m_error);
     m_voteButton = card_style::keyedButton(
         this, QStringLiteral("app-message-poll-vote"), editorText("appMessages.vote"));
+    m_voteButton->setProperty("buttonKind", QStringLiteral("filled"));
     m_voteButton->setStyleSheet(
         card_style::filledButtonSheet(theme.accent(), card_style::onAccent()));
     QObject::connect(m_voteButton, &QPushButton::clicked, this,

@@ -225,6 +225,7 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     auto* actions = new QHBoxLayout();
     m_ask = new QPushButton(ExerciseCopy::text("exercises.askCoach"), m_feedbackLine);
     // A text button: the theme's filled look is kept for "Next".
+    m_ask->setProperty("buttonKind", QStringLiteral("text"));
     m_ask->setFlat(true);
     m_ask->setStyleSheet(QStringLiteral(
         "QPushButton { color: rgba(255,255,255,217); background: transparent; border: none; "
@@ -239,6 +240,7 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     m_next = new QPushButton(
         ExerciseCopy::text(isLast(index, total) ? "exercises.finish" : "exercises.next"),
         m_feedbackLine);
+    m_next->setProperty("buttonKind", QStringLiteral("filled"));
     m_next->setStyleSheet(QStringLiteral(
         "QPushButton { background: #FFB300; color: #1A1A2E; border-radius: 16px; padding: 8px "
         "18px; font-weight: 600; }"));

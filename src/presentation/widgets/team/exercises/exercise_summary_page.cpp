@@ -91,6 +91,7 @@ ExerciseSummaryPage::ExerciseSummaryPage(const std::vector<exercises::ExerciseRe
     column->addWidget(due);
     column->addSpacing(32);
     auto* done = new QPushButton(ExerciseCopy::text("study.backToHome"), this);
+    done->setProperty("buttonKind", QStringLiteral("filled"));
     connect(done, &QPushButton::clicked, this, [onDone = std::move(onDone)] {
         if (onDone)
             onDone();
@@ -100,6 +101,7 @@ ExerciseSummaryPage::ExerciseSummaryPage(const std::vector<exercises::ExerciseRe
         column->addSpacing(8);
         auto* again = new QPushButton(ExerciseCopy::text("exercises.again"), this);
         // A text button, not a second filled one beside "Back to home".
+        again->setProperty("buttonKind", QStringLiteral("text"));
         again->setFlat(true);
         again->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,204); "
                                             "background: transparent; border: none; padding: 8px "

@@ -1,6 +1,7 @@
 #include "presentation/widgets/timeline/internal/branch_actions.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/branch_label.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
@@ -161,6 +162,8 @@ BranchActionsBar::BranchActionsBar(TimelineBranchView* view)
     m_create->setObjectName(QStringLiteral("create_branch"));
     m_delete = new QPushButton(this);
     m_delete->setObjectName(QStringLiteral("delete_branch"));
+    m_create->setProperty("buttonKind", QStringLiteral("filled"));
+    m_delete->setProperty("buttonKind", QStringLiteral("destructive"));
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_model.createEnabled && m_view->selectedFrame())
             m_view->showCreateBranchDialog(*m_view->selectedFrame());
@@ -245,7 +248,9 @@ void BranchActionsBar::applyForm()
 void BranchActionsBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 1), currentTheme().scheme.outlineVariant);
+    // The divider on top is as thick as the theme draws its dividers.
+    painter.fillRect(
+        QRect(0, 0, width(), dividerThickness()), currentTheme().scheme.outlineVariant);
 }
 
 } // namespace velmora

@@ -190,6 +190,8 @@ TEST_F(ExerciseSessionScreenTest, EachStepIsAnsweredOnTheBoardAndTheSittingEndsO
         QPushButton* next
             = button(i + 1 == total ? QStringLiteral("Finish") : QStringLiteral("Next"));
         ASSERT_NE(next, nullptr) << i;
+        EXPECT_EQ(ask->property("buttonKind").toString(), "text") << i;
+        EXPECT_EQ(next->property("buttonKind").toString(), "filled") << i;
         next->click();
         pump();
     }
@@ -210,6 +212,8 @@ TEST_F(ExerciseSessionScreenTest, EachStepIsAnsweredOnTheBoardAndTheSittingEndsO
     container().invalidate(exercisesDueProvider(planId));
     ASSERT_TRUE(runUntil([this] { return button(QStringLiteral("Again")) != nullptr; }));
     EXPECT_EQ(screen()->content(), ExerciseSessionScreen::Content::summary);
+    EXPECT_EQ(button(QStringLiteral("Again"))->property("buttonKind").toString(), "text");
+    EXPECT_EQ(button(QStringLiteral("Back to home"))->property("buttonKind").toString(), "filled");
     button(QStringLiteral("Again"))->click();
     ASSERT_TRUE(
         runUntil([this] { return screen()->content() == ExerciseSessionScreen::Content::step; }));

@@ -241,7 +241,8 @@ TEST_F(PlanStudyScreenTest, TheGateOpensOnceEveryPlayIsWatchedAndTheCheckRunsInT
     screen->openFeed(3);
     pump();
     EXPECT_TRUE(shows(QStringLiteral("Time for the check")));
-    EXPECT_NE(button(QStringLiteral("Skip the check (coach)")), nullptr);
+    ASSERT_NE(button(QStringLiteral("Skip the check (coach)")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("Skip the check (coach)"))->property("buttonKind"), "text");
     click(button(QStringLiteral("Start the check")));
     turn();
     ASSERT_GT(screen->pages().size(), 4u);

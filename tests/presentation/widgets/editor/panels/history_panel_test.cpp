@@ -8,6 +8,8 @@
 #include "domain/editor/history_manager_provider.h"
 
 #include "core/json.h"
+#include "support/drawn_rule.h"
+#include "support/high_contrast_look.h"
 
 namespace velmora {
 namespace {
@@ -115,6 +117,33 @@ TEST_F(HistoryPanelTest, UndoCardsStandOnThePrimaryContainer)
         QWidget* card = (*title)->parentWidget();
         const QImage face = card->grab().toImage();
         EXPECT_EQ(face.pixelColor(4, face.height() / 2).name(), ground.name()) << name;
+    }
+}
+
+// With high contrast both sections' cards are the theme's raised cards in its card border and
+// the divider under the header is two thick; the usual themes keep neither.
+TEST_F(HistoryPanelTest, TheCardsAreOutlinedAndTheDividerThickInHighContrastOnly)
+{
+    record("Kept");
+    record("Undone");
+    ASSERT_TRUE(step(true));
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        HistoryPanel panel(container, host());
+        panel.resize(320, 400);
+        panel.show();
+        settle();
+        for (const char* name : { "Kept", "Undone" }) {
+            const auto labels = panel.findChildren<QLabel*>();
+            const auto title = std::find_if(labels.begin(), labels.end(),
+                [name](const QLabel* label) { return label->text() == QString::fromLatin1(name); });
+            ASSERT_NE(title, labels.end()) << name;
+            EXPECT_EQ(outlinedAsCard((*title)->parentWidget()), contrast) << name;
+        }
+        const std::vector<QFrame*> rules = test::horizontalRules(&panel);
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(test::drawnRuleRows(rules.front()), contrast ? 2 : 1);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "data/models/strategy_object.h"
 
 #include "core/json.h"
+#include "support/high_contrast_look.h"
 
 #include "i18n/languages.h"
 #include "i18n/locale_settings.h"
@@ -108,6 +109,25 @@ protected:
         return root->findChild<T*>(QString::fromLatin1(name));
     }
 };
+
+// With high contrast the cards of one object's properties and of a group's are the theme's
+// raised cards in its card border; the usual themes keep their faint outline.
+TEST_F(ObjectEditorsTest, ThePanelsCardsAreOutlinedInHighContrastOnly)
+{
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        PropertiesPanelWidget* panel = panelFor({ QStringLiteral("p") });
+        QWidget* object = named<QWidget>(panel, "objectProperties");
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(outlinedAsCard(object), contrast);
+        select({ QStringLiteral("p"), QStringLiteral("p2") });
+        QWidget* group = named<QWidget>(panel, "groupProperties");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(outlinedAsCard(group), contrast);
+        delete panel;
+    }
+}
 
 TEST_F(ObjectEditorsTest, TypingIntoTheJerseyFieldKeepsItsCaretAndItsCharacters)
 {

@@ -16,6 +16,7 @@
 #include "data/models/video_reference.h"
 
 #include "core/platform/editor_ports.h"
+#include "support/high_contrast_look.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -382,6 +383,8 @@ TEST_F(SelectionActionsTest, ActionsFollowTheSelectionTheFrameAndTheMode)
     }
     EXPECT_EQ(panel->resetButton()->text(), QStringLiteral("Reset position"));
     EXPECT_EQ(panel->straightenButton()->text(), QStringLiteral("Straighten trajectory"));
+    for (const QAbstractButton* compact : { panel->resetButton(), panel->straightenButton() })
+        EXPECT_EQ(compact->property("buttonKind").toString(), QStringLiteral("outlined"));
 }
 
 // The actions sit in a card of the panel, shown empty when neither applies; in a narrow panel the
@@ -413,6 +416,23 @@ TEST_F(SelectionActionsTest, TheActionsSitInACardThatWrapsThem)
     for (const QAbstractButton* button : { straighten, reset })
         EXPECT_TRUE(card->rect().contains(QRect(button->mapTo(card, QPoint()), button->size())));
     delete panel;
+}
+
+// With high contrast the actions' card is the theme's raised card in its card border.
+TEST_F(SelectionActionsTest, TheActionsCardIsOutlinedInHighContrastOnly)
+{
+    show(1);
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        auto* panel = new PropertiesPanelWidget(container, false, false, host());
+        panel->setGeometry(0, 0, 190, 700);
+        panel->show();
+        select({ "p1" });
+        ASSERT_FALSE(panel->straightenButton()->isHidden());
+        EXPECT_EQ(outlinedAsCard(panel->selectionActions()), contrast);
+        delete panel;
+    }
 }
 
 TEST_F(SelectionActionsTest, PressingAnActionEditsTheKeyframeAsOneUndoStep)

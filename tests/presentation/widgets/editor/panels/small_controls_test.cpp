@@ -403,6 +403,8 @@ TEST_F(SmallControls, TextCardAddsTrimmedTextAndStaysOpenForBlanks)
     QPlainTextEdit* input = card.field()->input();
     EXPECT_TRUE(input->hasFocus()) << "focused as soon as shown";
     EXPECT_FALSE(card.addButton()->isEnabled());
+    EXPECT_EQ(card.cancelButton()->property("buttonKind").toString(), QStringLiteral("text"));
+    EXPECT_FALSE(card.addButton()->property("buttonKind").isValid()) << "the raised button";
 
     type(input, QStringLiteral("  "));
     key(input, Qt::Key_Return, Qt::ShiftModifier);

@@ -198,6 +198,8 @@ QWidget* studyButton(
     auto* button = new QPushButton(text, parent);
     button->setFixedHeight(height);
     button->setCursor(Qt::PointingHandCursor);
+    if (!filled)
+        button->setProperty("buttonKind", QStringLiteral("outlined"));
     button->setStyleSheet(filled
             ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 700; "
                              "font-size: 15px; border: none; border-radius: 12px; }")

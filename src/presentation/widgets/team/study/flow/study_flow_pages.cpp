@@ -167,6 +167,7 @@ void StudyGatePage::build(QVBoxLayout* column)
     if (m_actions.skipCheck) {
         auto* skip = static_cast<QPushButton*>(
             studyButton(studyText("study.flow.skipCheck"), false, 40, m_actions.skipCheck, this));
+        skip->setProperty("buttonKind", QStringLiteral("text"));
         skip->setFlat(true);
         skip->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: "
                                            "transparent; font-size: 14px; }"));
