@@ -139,8 +139,7 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
             m_draft = m_draft.withPreset(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         });
         rows->addWidget(m_view);
-        m_viewSupport = plainLabel(QString(), box);
-        m_viewSupport->setWordWrap(true);
+        m_viewSupport = linesLabelLike(plainLabel(QString(), box), 2);
         showViews();
         rows->addWidget(m_viewSupport);
         fields->addWidget(field(PlanStepField::view, box));
@@ -347,10 +346,15 @@ void PlanStepSheet::showViews()
         support = planText(u"training.itemViewNonePresent");
     }
     const ColorScheme& scheme = currentTheme().scheme;
-    m_viewSupport->setText(support);
+    m_viewSupport->setFullText(support);
     m_viewSupport->setVisible(!support.isEmpty());
     m_viewSupport->setStyleSheet(
         QStringLiteral("color: %1;").arg((error ? scheme.error : scheme.onSurfaceVariant).name()));
+}
+
+QLabel* PlanStepSheet::viewSupport() const
+{
+    return m_viewSupport;
 }
 
 void PlanStepSheet::showPlay(const QString& heading, const PlanStepViews& views)

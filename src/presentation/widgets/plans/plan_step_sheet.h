@@ -54,7 +54,7 @@ public:
     QSlider* durationSlider() const { return m_duration; }
     QSlider* difficultySlider() const { return m_difficulty; }
     QComboBox* viewField() const { return m_view; }
-    QLabel* viewSupport() const { return m_viewSupport; }
+    QLabel* viewSupport() const;
     QLabel* durationValue() const { return m_durationValue; }
     QLabel* difficultyValue() const { return m_difficultyValue; }
     // The highlighted field's frame, none without a focus; the opacity of its highlight, which
@@ -92,7 +92,7 @@ private:
     QSlider* m_duration = nullptr;
     QSlider* m_difficulty = nullptr;
     QComboBox* m_view = nullptr;
-    QLabel* m_viewSupport = nullptr;
+    LinesLabel* m_viewSupport = nullptr;
     QLabel* m_durationValue = nullptr;
     QLabel* m_difficultyValue = nullptr;
     QWidget* m_spot = nullptr;

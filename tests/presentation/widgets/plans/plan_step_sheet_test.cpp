@@ -1,3 +1,4 @@
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/plans/plan_notes_field.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
 
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,6 +236,19 @@ TEST(PlanStepSheet, TheViewFieldTellsMissingUnreadAndAbsentViews)
         EXPECT_EQ(sheet.viewSupport()->text(), c.support);
         EXPECT_EQ(sheet.result().presetId, c.chosen) << "untouched, a stale view stays";
     }
+    // On a narrow sheet the long one keeps two whole lines, the second ending in "…".
+    PlanStepSheet narrow({ .heading = "Drill",
+        .step = PlanStep {}.withPreset(QString("gone")),
+        .views = PlanStepViews { presets, true } });
+    narrow.resize(220, 600);
+    narrow.show();
+    QApplication::processEvents();
+    const auto* support = qobject_cast<const LinesLabel*>(narrow.viewSupport());
+    ASSERT_NE(support, nullptr);
+    const QStringList lines = support->shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    EXPECT_GE(support->height(), 2 * QFontMetrics(support->font()).lineSpacing());
 }
 
 } // namespace
