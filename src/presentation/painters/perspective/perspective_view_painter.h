@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -110,13 +111,18 @@ public:
         const Position& from, const Position& to, const QString& lineStyle, double lengthMeters);
 
 private:
-    // Sky, ground, zones and markings: kept as pixels between frames of the same camera.
-    void paintField(QPainter& canvas, QSizeF size) const;
+    // Sky, ground, zones and markings: kept as pixels between frames of the same camera. The
+    // marks on the ground (the frame's first items) are kept with them while they stay the same;
+    // true when they were painted so.
+    bool paintField(
+        QPainter& canvas, QSizeF size, std::span<const PerspectiveRenderItem> ground) const;
     void paintSky(QPainter& canvas, QSizeF size) const;
     void paintGround(QPainter& canvas, QSizeF size) const;
     void paintGroundZones(QPainter& canvas, QSizeF size) const;
     void paintFieldLines(QPainter& canvas, QSizeF size) const;
-    void paintObjectsAndStructures(QPainter& canvas, QSizeF size) const;
+    // The frame's items from `first` on, far to near.
+    void paintObjectsAndStructures(QPainter& canvas, QSizeF size,
+        const std::vector<PerspectiveRenderItem>& items, std::size_t first) const;
     void renderPlayerInfoHUD(QPainter& canvas) const;
 
     void renderProjectedLine(QPainter& canvas, QSizeF size, const Position& start,
