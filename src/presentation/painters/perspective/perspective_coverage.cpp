@@ -221,36 +221,36 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
     const float direction = a.y() < b.y() ? 1.f : -1.f;
     if (b.y() < a.y())
         std::swap(a, b);
-    const int rows = m_cells.height();
     const float dxdy = static_cast<float>((b.x() - a.x()) / (b.y() - a.y()));
     const float y0 = static_cast<float>(a.y());
     const float y1 = static_cast<float>(b.y());
     const float maxX = static_cast<float>(m_cells.width());
     float x = std::clamp(static_cast<float>(a.x()), 0.f, maxX);
     // Everything here lies at or right of and below the cells' corner, so whole parts are taken
-    // by truncation (std::floor and std::ceil are calls without SSE4.1).
-    const auto floorOf = [](float v) { return std::max(0, static_cast<int>(v)); };
-    const auto ceilOf = [](float v) {
-        const int whole = std::max(0, static_cast<int>(v));
-        return whole + (v > static_cast<float>(whole) ? 1 : 0);
-    };
-    const int first = floorOf(y0);
-    const int last = std::min(rows, ceilOf(y1));
-    float* area = m_area->data();
+    // by truncation (std::floor and std::ceil are calls without SSE4.1); x stays within the
+    // cells' columns.
+    const auto ceilOf
+        = [](float v, int whole) { return whole + (v > static_cast<float>(whole) ? 1 : 0); };
+    const int first = std::max(0, static_cast<int>(y0));
+    const int last = std::min(m_cells.height(), ceilOf(y1, std::max(0, static_cast<int>(y1))));
+    // Kept in locals: the stores into the rows' int bounds could otherwise be members.
+    const std::size_t stride = static_cast<std::size_t>(m_stride);
+    float* line = m_area->data() + static_cast<std::size_t>(first) * stride;
     int* rowFirst = m_rowFirst->data();
     int* rowLast = m_rowLast->data();
-    for (int row = first; row < last; ++row) {
-        const float dy
-            = std::min(static_cast<float>(row + 1), y1) - std::max(static_cast<float>(row), y0);
+    // The rows' top and bottom as whole numbers, exact in float.
+    float top = static_cast<float>(first);
+    for (int row = first; row < last; ++row, line += stride) {
+        const float bottom = top + 1.f;
+        const float dy = std::min(bottom, y1) - std::max(top, y0);
+        top = bottom;
         const float xNext = std::clamp(x + dxdy * dy, 0.f, maxX);
         const float d = dy * direction;
-        float* line = area + static_cast<std::size_t>(row) * m_stride;
         const float x0 = std::min(x, xNext);
         const float x1 = std::max(x, xNext);
-        const int x0i = floorOf(x0);
+        const int x0i = static_cast<int>(x0);
         const auto x0Floor = static_cast<float>(x0i);
-        const int x1i = ceilOf(x1);
-        const auto x1Ceil = static_cast<float>(x1i);
+        const int x1i = ceilOf(x1, static_cast<int>(x1));
         if (x1i <= x0i + 1) {
             const float middle = 0.5f * (x + xNext) - x0Floor;
             line[x0i] += d - d * middle;
@@ -258,6 +258,7 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
             rowFirst[row] = std::min(rowFirst[row], x0i);
             rowLast[row] = std::max(rowLast[row], x0i + 1);
         } else {
+            const auto x1Ceil = static_cast<float>(x1i);
             const float s = 1.f / (x1 - x0);
             const float x0f = x0 - x0Floor;
             const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
