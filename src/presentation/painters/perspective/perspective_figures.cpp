@@ -358,6 +358,22 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
     const PerspectiveProjectedObject& player, QSizeF size, double e0, double h, int rings,
     int around) const
 {
+    const ArmFacets arms = armFacets(player, size, e0, h, rings, around);
+    std::vector<PerspectiveArmPolygon> polygons;
+    polygons.reserve(arms.farthestFirst.size());
+    for (const int i : arms.farthestFirst) {
+        const ArmFacet& facet = arms.facets[i];
+        polygons.push_back(
+            { QPolygonF(QList<QPointF>(facet.points.begin(), facet.points.begin() + facet.count)),
+                facet.depth, facet.shade, facet.isFront });
+    }
+    return polygons;
+}
+
+PerspectiveViewPainter::ArmFacets PerspectiveViewPainter::armFacets(
+    const PerspectiveProjectedObject& player, QSizeF size, double e0, double h, int rings,
+    int around) const
+{
     rings = std::clamp(rings, 1, maxArmRings);
     around = std::clamp(around, 3, maxArmSides);
     const Position& p = player.state.position();
@@ -385,8 +401,8 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
                 offsetMeters(m_camera, centre, reach[j] * c, reach[j] * s), size, lift[j]);
         }
     }
-    std::vector<PerspectiveArmPolygon> arms;
-    arms.reserve(static_cast<std::size_t>(rings * around + 2));
+    ArmFacets arms;
+    arms.facets.reserve(static_cast<std::size_t>(rings * around + 2));
     for (int i = 0; i < rings; ++i) {
         const bool front = std::cos(psi(i + 0.5) - bearing) > 0;
         for (int j = 0; j < around; ++j) {
@@ -396,33 +412,40 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
             const ProjectedPoint& d = grid[i + 1][j];
             if (cross(a.screen, b.screen, d.screen) > 0)
                 continue;
-            arms.push_back({ QPolygonF({ a.screen, b.screen, c.screen, d.screen }),
-                (a.depth + b.depth + c.depth + d.depth) / 4,
-                0.25 + 0.75 * (0.5 + 0.5 * std::sin((j + 0.5) / around * twoPi)), front });
+            ArmFacet& quad = arms.facets.emplace_back();
+            quad.points[0] = a.screen;
+            quad.points[1] = b.screen;
+            quad.points[2] = c.screen;
+            quad.points[3] = d.screen;
+            quad.count = 4;
+            quad.depth = (a.depth + b.depth + c.depth + d.depth) / 4;
+            quad.shade = 0.25 + 0.75 * (0.5 + 0.5 * std::sin((j + 0.5) / around * twoPi));
+            quad.isFront = front;
         }
     }
     for (int i : { 0, rings }) {
-        PerspectiveArmPolygon cap;
+        ArmFacet& cap = arms.facets.emplace_back();
         double depth = 0;
         for (int j = 0; j < around; ++j) {
-            cap.points << grid[i][j].screen;
+            cap.points[j] = grid[i][j].screen;
             depth += grid[i][j].depth;
         }
+        cap.count = around;
         cap.depth = depth / around;
         cap.shade = 0.55;
         cap.isFront = std::cos(psi(i) - bearing) > 0;
-        arms.push_back(std::move(cap));
     }
-    std::stable_sort(arms.begin(), arms.end(),
-        [](const PerspectiveArmPolygon& x, const PerspectiveArmPolygon& y) {
-            return x.depth > y.depth;
-        });
+    // Sorted by place, not moved: a facet's points are many bytes.
+    arms.farthestFirst.resize(arms.facets.size());
+    for (std::size_t i = 0; i < arms.facets.size(); ++i)
+        arms.farthestFirst[i] = static_cast<int>(i);
+    std::stable_sort(arms.farthestFirst.begin(), arms.farthestFirst.end(),
+        [&facets = arms.facets](int x, int y) { return facets[x].depth > facets[y].depth; });
     return arms;
 }
 
-void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
-    const std::vector<PerspectiveArmPolygon>& arms, int64_t color, bool front, double opacity,
-    const LaterCovers& hidden)
+void PerspectiveViewPainter::paintArmPortion(QPainter& canvas, const ArmFacets& arms, int64_t color,
+    bool front, double opacity, const LaterCovers& hidden)
 {
     // A facet is grown by up to two pixels at its sharpest corners.
     constexpr double growth = 2.5;
@@ -444,14 +467,15 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
         known[knownCount] = { shade, shaded(color, shade, opacity) };
         return known[knownCount++].second;
     };
-    for (const PerspectiveArmPolygon& polygon : arms) {
-        if (polygon.isFront != front)
+    for (const int i : arms.farthestFirst) {
+        const ArmFacet& facet = arms.facets[i];
+        if (facet.isFront != front)
             continue;
         if (!hidden.empty()
-            && hidden.hide(
-                polygon.points.boundingRect().adjusted(-growth, -growth, growth, growth)))
+            && hidden.hide(boundsOf(facet.points.data(), facet.count)
+                               .adjusted(-growth, -growth, growth, growth)))
             continue;
-        fillFacet(direct, canvas, polygon.points, colourOf(polygon.shade), hidden);
+        fillFacet(direct, canvas, facet.points.data(), facet.count, colourOf(facet.shade), hidden);
     }
 }
 
@@ -496,7 +520,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const auto& bottom = body.bottom;
     const auto& top = body.top;
 
-    const std::vector<PerspectiveArmPolygon> arms = armGeometry(o, size, e0, height);
+    const ArmFacets arms = armFacets(o, size, e0, height);
     const bool hasShield = flagProperty(object.properties(), "hasTacklingShield");
     const std::optional<ShieldBox> shield
         = hasShield ? std::optional(shieldBox(m_camera, p, r, e0, height, size)) : std::nullopt;
@@ -587,9 +611,10 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
             for (int k = 0; k < bodySegments; ++k)
                 rings << bottom[k].screen << top[k].screen;
             fillFacet(direct, *painter, convexHull(rings), Qt::black);
-            for (const PerspectiveArmPolygon& polygon : arms) {
-                if (polygon.points.boundingRect().intersects(box))
-                    fillFacet(direct, *painter, polygon.points, Qt::black);
+            for (const int i : arms.farthestFirst) {
+                const ArmFacet& facet = arms.facets[i];
+                if (boundsOf(facet.points.data(), facet.count).intersects(box))
+                    fillFacet(direct, *painter, facet.points.data(), facet.count, Qt::black);
             }
         }
         QImage layer(layerSize, QImage::Format_ARGB32_Premultiplied);

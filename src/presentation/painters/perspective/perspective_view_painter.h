@@ -220,10 +220,25 @@ private:
     // That cover, if any, and the faces of an opaque figure's tackling shield, added to `out`.
     void addOpaqueCovers(const PerspectiveProjectedObject& o, QSizeF size,
         std::vector<perspective::OpaqueCover>& out) const;
+    // The arm polygons of a figure as armGeometry makes them, their points kept in place (a
+    // figure has some eighty and a frame dozens of figures) and listed farthest first.
+    struct ArmFacet {
+        std::array<QPointF, maxArmSides> points;
+        int count = 0;
+        double depth = 0.0;
+        double shade = 1.0;
+        bool isFront = false;
+    };
+    struct ArmFacets {
+        std::vector<ArmFacet> facets;
+        std::vector<int> farthestFirst;
+    };
+    ArmFacets armFacets(const PerspectiveProjectedObject& player, QSizeF size, double e0, double h,
+        int rings = maxArmRings, int around = maxArmSides) const;
     // One portion of a figure's arms; polygons wholly under `hidden` (the figure's own body,
     // painted next, or nearer figures) are left out.
-    static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,
-        int64_t color, bool front, double opacity, const perspective::LaterCovers& hidden);
+    static void paintArmPortion(QPainter& canvas, const ArmFacets& arms, int64_t color, bool front,
+        double opacity, const perspective::LaterCovers& hidden);
     // The screen rectangle holding all that a standing object of a known extent paints (players,
     // cones, bags, markers); none for other kinds or where a corner does not project.
     std::optional<QRectF> standingBounds(const PerspectiveProjectedObject& o, QSizeF size) const;
