@@ -167,14 +167,33 @@ void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, 
 
 bool DirectFill::begin(QRectF deviceBounds)
 {
-    const QRectF clipped = deviceBounds & QRectF(m_target);
-    if (clipped.isEmpty())
-        return false;
-    m_clip = clipped != deviceBounds;
-    const int left = static_cast<int>(std::floor(clipped.left()));
-    const int top = static_cast<int>(std::floor(clipped.top()));
-    const int right = static_cast<int>(std::ceil(clipped.right()));
-    const int bottom = static_cast<int>(std::ceil(clipped.bottom()));
+    QRectF clipped;
+    const double l = deviceBounds.left();
+    const double t = deviceBounds.top();
+    const double r = deviceBounds.right();
+    const double b = deviceBounds.bottom();
+    if (r > l && b > t && l >= m_target.left() && t >= m_target.top()
+        && r <= m_target.left() + m_target.width() && b <= m_target.top() + m_target.height()) {
+        // Most fills lie inside the target: their part of it is what intersecting gives, worked
+        // out here without the calls; its corner is theirs, so only the sizes can differ.
+        clipped = QRectF(l, t, r - l, b - t);
+        m_clip = clipped.size() != deviceBounds.size();
+    } else {
+        clipped = deviceBounds & QRectF(m_target);
+        if (clipped.isEmpty())
+            return false;
+        m_clip = clipped != deviceBounds;
+    }
+    // The part lies inside the image, right of and below its corner: whole parts by truncation
+    // (std::floor and std::ceil are calls without SSE4.1).
+    const auto ceilOf = [](double v) {
+        const int whole = static_cast<int>(v);
+        return whole + (v > static_cast<double>(whole) ? 1 : 0);
+    };
+    const int left = static_cast<int>(clipped.left());
+    const int top = static_cast<int>(clipped.top());
+    const int right = ceilOf(clipped.right());
+    const int bottom = ceilOf(clipped.bottom());
     m_cells = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // One cell beyond the last column takes what an edge leaves past it, one more for rounding.
     m_stride = m_cells.width() + 2;
@@ -291,7 +310,8 @@ template<bool evenOdd> inline uint32_t levelOf(float sum)
 {
     float share = std::fabs(sum);
     if constexpr (evenOdd) {
-        share = std::fmod(share, 2.f);
+        // The remainder after whole twos, exact as std::fmod's (a call) for shares this small.
+        share -= 2.f * static_cast<float>(static_cast<int>(share * 0.5f));
         if (share > 1)
             share = 2 - share;
     }
