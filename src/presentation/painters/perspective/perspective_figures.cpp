@@ -504,16 +504,28 @@ PerspectiveViewPainter::PlayerBody PerspectiveViewPainter::playerBody(
     return body;
 }
 
-void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
-    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
+PerspectiveViewPainter::Figure PerspectiveViewPainter::figureOf(
+    const PerspectiveProjectedObject& o, QSizeF size) const
 {
+    Figure figure { playerBody(o, size), std::nullopt, std::nullopt };
+    figure.number = numberLabel(*o.object, figure.body);
+    figure.name = nameLabel(*o.object, figure.body);
+    return figure;
+}
+
+void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden, const Figure* figure) const
+{
+    std::optional<Figure> ownFigure;
+    if (figure == nullptr)
+        figure = &ownFigure.emplace(figureOf(o, size));
     const StrategyObject& object = *o.object;
     const int64_t color = object.color();
     const Position& p = o.state.position();
     const double r = o.state.rotation();
     const double inAir = PerspectiveCamera::inAirOf(o.state.customProperties());
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
-    const PlayerBody body = playerBody(o, size);
+    const PlayerBody& body = figure->body;
     const double e0 = body.e0;
     const double height = body.height;
     const auto& ring = body.ring;
@@ -688,12 +700,12 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     fillShape(canvas, cap, capColor, underShield);
     paintArmPortion(canvas, arms, color, true, opacity, underShield);
 
-    if (const auto number = numberLabel(object, body)) {
+    if (const auto& number = figure->number) {
         number->block->paint(canvas, number->topLeft,
             withOpacity(
                 colorProperty(object.properties(), "numberColor").value_or(0xFFFFFFFF), opacity));
     }
-    if (const auto name = nameLabel(object, body)) {
+    if (const auto& name = figure->name) {
         paintPerspectiveText(canvas, *name->block, name->block->text(), name->style, name->topLeft,
             withOpacity(0xFFFFFFFF, 0.9 * opacity), { { 0xFF000000, 2 } });
     }
@@ -751,7 +763,7 @@ std::optional<QRectF> PerspectiveViewPainter::projectedBox(
 }
 
 std::optional<QRectF> PerspectiveViewPainter::standingBounds(
-    const PerspectiveProjectedObject& o, QSizeF size) const
+    const PerspectiveProjectedObject& o, QSizeF size, const Figure* figure) const
 {
     const Position& p = o.state.position();
     const double lift = 1.5 * PerspectiveCamera::inAirOf(o.state.customProperties());
@@ -759,14 +771,16 @@ std::optional<QRectF> PerspectiveViewPainter::standingBounds(
     case StrategyObjectType::player: {
         // The arms reach 0.72 m from the position and the shield 0.68 m; the shadow lies on
         // the ground.
-        const PlayerBody body = playerBody(o, size);
-        auto box = projectedBox(p, 0.75, 0.0, body.e1, size);
+        std::optional<Figure> own;
+        if (figure == nullptr)
+            figure = &own.emplace(figureOf(o, size));
+        auto box = projectedBox(p, 0.75, 0.0, figure->body.e1, size);
         if (!box)
             return std::nullopt;
-        if (const auto number = numberLabel(*o.object, body))
+        if (const auto& number = figure->number)
             *box |= QRectF(number->topLeft, number->block->size());
         // The name's shadow is blurred a few pixels out.
-        if (const auto name = nameLabel(*o.object, body))
+        if (const auto& name = figure->name)
             *box |= QRectF(name->topLeft, name->block->size()).adjusted(-8, -8, 8, 8);
         return box;
     }
@@ -813,13 +827,14 @@ std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
     return OpaqueCover(convexHull(rings), capBottom);
 }
 
-void PerspectiveViewPainter::addOpaqueCovers(
-    const PerspectiveProjectedObject& o, QSizeF size, std::vector<OpaqueCover>& out) const
+void PerspectiveViewPainter::addOpaqueCovers(const PerspectiveProjectedObject& o, QSizeF size,
+    std::vector<OpaqueCover>& out, const Figure* figure) const
 {
     if (o.object->type() != StrategyObjectType::player
         || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1)
         return;
-    const PlayerBody body = playerBody(o, size);
+    std::optional<PlayerBody> own;
+    const PlayerBody& body = figure ? figure->body : own.emplace(playerBody(o, size));
     if (auto cover = opaqueCover(o, body))
         out.push_back(std::move(*cover));
     if (!flagProperty(o.object->properties(), "hasTacklingShield"))

@@ -262,19 +262,29 @@ void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF 
     std::vector<bool> hidden(items.size(), false);
     std::vector<std::size_t> coversAfter(items.size(), 0);
     std::vector<OpaqueCover> covers;
-    for (std::size_t i = items.size(); i-- > 0;) {
+    // A player's body and labels serve this pass, its covers and its painting alike.
+    std::vector<std::optional<Figure>> figures(items.size());
+    const auto figureAt = [&](std::size_t i) -> const Figure* {
+        const PerspectiveProjectedObject& o = *items[i].object;
+        if (o.object->type() != StrategyObjectType::player)
+            return nullptr;
+        if (!figures[i])
+            figures[i] = figureOf(o, size);
+        return &*figures[i];
+    };
+    for (std::size_t i = items.size(); i-- > first;) {
         const PerspectiveRenderItem& item = items[i];
         coversAfter[i] = covers.size();
         if (!item.object)
             continue;
         if (!covers.empty()) {
-            if (const auto bounds = standingBounds(*item.object, size)) {
+            if (const auto bounds = standingBounds(*item.object, size, figureAt(i))) {
                 hidden[i] = std::any_of(covers.begin(), covers.end(),
                     [&](const OpaqueCover& cover) { return cover.covers(*bounds); });
             }
         }
         if (!hidden[i])
-            addOpaqueCovers(*item.object, size, covers);
+            addOpaqueCovers(*item.object, size, covers, figureAt(i));
     }
     for (std::size_t i = first; i < items.size(); ++i) {
         if (hidden[i])
@@ -283,7 +293,7 @@ void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF 
             renderStructure(canvas, size, *items[i].structure);
         } else {
             const LaterCovers later { std::span(covers.data(), coversAfter[i]) };
-            renderObject(canvas, size, *items[i].object, later);
+            renderObject(canvas, size, *items[i].object, later, figureAt(i));
         }
     }
 }
@@ -780,11 +790,11 @@ QPolygonF PerspectiveViewPainter::convexHull(const QPolygonF& points)
 }
 
 void PerspectiveViewPainter::renderObject(QPainter& canvas, QSizeF size,
-    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden, const Figure* figure) const
 {
     switch (o.object->type()) {
     case StrategyObjectType::player:
-        renderPlayer(canvas, size, o, hidden);
+        renderPlayer(canvas, size, o, hidden, figure);
         break;
     case StrategyObjectType::ball:
         renderBall(canvas, size, o, hidden);

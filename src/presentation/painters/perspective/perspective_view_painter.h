@@ -141,14 +141,16 @@ private:
         QPainter& canvas, QSizeF size, const Perspective3DEdge& edge) const;
     void renderStructureFace(QPainter& canvas, QSizeF size, const Perspective3DFace& face) const;
 
+    struct Figure;
+    // `figure` is the object's own figure when it is a player and its parts are known already.
     void renderObject(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
-        const perspective::LaterCovers& hidden) const;
+        const perspective::LaterCovers& hidden, const Figure* figure = nullptr) const;
     void renderBall(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
         const perspective::LaterCovers& hidden) const;
     void renderBillboardBall(
         QPainter& canvas, const PerspectiveProjectedObject& o, double radius, double opacity) const;
     void renderPlayer(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
-        const perspective::LaterCovers& hidden) const;
+        const perspective::LaterCovers& hidden, const Figure* figure) const;
     // A cone or triangle cone: a pyramid over `corners` base corners at the angles
     // startAngle + k / corners x 2 pi.
     void renderPyramid(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
@@ -212,6 +214,14 @@ private:
         const StrategyObject& object, const PlayerBody& body);
     static std::optional<FigureLabel> nameLabel(
         const StrategyObject& object, const PlayerBody& body);
+    // A player's body and labels: worked out once a frame for the passes that ask for them
+    // (what it hides, what covers it, its painting).
+    struct Figure {
+        PlayerBody body;
+        std::optional<FigureLabel> number;
+        std::optional<FigureLabel> name;
+    };
+    Figure figureOf(const PerspectiveProjectedObject& o, QSizeF size) const;
 
     // Hidden objects are not painted: the part of the screen that an opaque figure is sure to
     // paint over whatever lies under it, its body's outline below its cap.
@@ -219,7 +229,7 @@ private:
         const PerspectiveProjectedObject& o, const PlayerBody& body) const;
     // That cover, if any, and the faces of an opaque figure's tackling shield, added to `out`.
     void addOpaqueCovers(const PerspectiveProjectedObject& o, QSizeF size,
-        std::vector<perspective::OpaqueCover>& out) const;
+        std::vector<perspective::OpaqueCover>& out, const Figure* figure = nullptr) const;
     // The arm polygons of a figure as armGeometry makes them, their points kept in place (a
     // figure has some eighty and a frame dozens of figures) and listed farthest first.
     struct ArmFacet {
@@ -241,7 +251,8 @@ private:
         double opacity, const perspective::LaterCovers& hidden);
     // The screen rectangle holding all that a standing object of a known extent paints (players,
     // cones, bags, markers); none for other kinds or where a corner does not project.
-    std::optional<QRectF> standingBounds(const PerspectiveProjectedObject& o, QSizeF size) const;
+    std::optional<QRectF> standingBounds(
+        const PerspectiveProjectedObject& o, QSizeF size, const Figure* figure = nullptr) const;
     // The screen box of a box of that half width in metres around p between two heights.
     std::optional<QRectF> projectedBox(
         const Position& p, double halfMeters, double bottom, double top, QSizeF size) const;
