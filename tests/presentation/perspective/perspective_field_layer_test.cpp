@@ -1,5 +1,5 @@
-// The ground as pixels, the field kept between frames, hatching cut to its shape and figures
-// without seams between their facets.
+// The ground as pixels, the field and the marks on it kept between frames, hatching cut to its
+// shape and figures without seams between their facets.
 
 #include "perspective_fixture.h"
 
@@ -151,6 +151,65 @@ TEST(PerspectiveGround, KeptFieldFollowsCameraAndScene)
     const QImage large = paintOf(play.painter(here), QSize(1000, 700));
     EXPECT_EQ(large.size(), QSize(1000, 700));
     EXPECT_NE(large.pixelColor(995, 690), QColor(Qt::magenta));
+}
+
+TEST(PerspectiveGround, KeptMarksFollowTheirObjectsAndTheFiguresOverThem)
+{
+    // On a frame the marks are filled straight into (as a window's are), marks that stay the
+    // same are kept with the field after two alike frames. A hatched zone and a line, with a
+    // figure walking across the zone.
+    const auto camera = cameraAt(0.0, 0.5);
+    const auto elsewhere = cameraAt(0.3, 0.2, 1.0);
+    // One scene for all, as the view keeps it while the field stays.
+    const auto scene = stripedScene(StripeDirection::acrossLength);
+    const auto playWith = [&scene](double figureY, double lineX, int64_t zoneColor) {
+        Play play;
+        play.scene = scene;
+        play.add(objectOf(StrategyObjectType::areaHighlight, "zone", zoneColor,
+                     Json { { "bounds",
+                                { { "left", 0.07 }, { "top", 0.4 }, { "width", 0.06 },
+                                    { "height", 0.2 } } },
+                         { "fillPattern", "diagonal" } }),
+            stateAt(0.1, 0.5));
+        play.add(objectOf(StrategyObjectType::lining, "line", 0xFFFFEB3B), stateAt(lineX, 0.5));
+        play.add(objectOf(StrategyObjectType::player, "p", 0xFFC80000), stateAt(0.1, figureY));
+        return play;
+    };
+    const auto frame = [&](const Play& play, const PerspectiveCamera& eye) {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter canvas(&image);
+        play.painter(eye).paint(canvas, QSizeF(800, 600));
+        return image;
+    };
+    // A camera met for the first time has its field and marks drawn straight onto the frame.
+    const auto drawn = [&](const Play& play) {
+        frame(play, elsewhere);
+        return frame(play, camera);
+    };
+    const struct {
+        const char* name;
+        Play play;
+    } next[] = {
+        { "the figure moved over still marks", playWith(0.45, 0.16, 0xFF1565C0) },
+        { "a mark moved", playWith(0.5, 0.18, 0xFF1565C0) },
+        { "a mark of another colour", playWith(0.5, 0.16, 0xFF00E676) },
+    };
+    const Play still = playWith(0.5, 0.16, 0xFF1565C0);
+    const QImage first = drawn(still);
+    for (const auto& change : next) {
+        SCOPED_TRACE(change.name);
+        drawn(still);
+        // The third alike frame copies the marks back.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(differingPixels(first, frame(still, camera)), 0) << i;
+        const QImage changed = frame(change.play, camera);
+        EXPECT_GT(differingPixels(first, changed), 100);
+        EXPECT_EQ(differingPixels(drawn(change.play), changed), 0);
+        // And the changed marks kept in turn.
+        frame(change.play, camera);
+        EXPECT_EQ(differingPixels(changed, frame(change.play, camera)), 0);
+    }
 }
 
 TEST(PerspectiveGround, HatchingStaysInsideAConcaveShape)

@@ -167,14 +167,33 @@ void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, 
 
 bool DirectFill::begin(QRectF deviceBounds)
 {
-    const QRectF clipped = deviceBounds & QRectF(m_target);
-    if (clipped.isEmpty())
-        return false;
-    m_clip = clipped != deviceBounds;
-    const int left = static_cast<int>(std::floor(clipped.left()));
-    const int top = static_cast<int>(std::floor(clipped.top()));
-    const int right = static_cast<int>(std::ceil(clipped.right()));
-    const int bottom = static_cast<int>(std::ceil(clipped.bottom()));
+    QRectF clipped;
+    const double l = deviceBounds.left();
+    const double t = deviceBounds.top();
+    const double r = deviceBounds.right();
+    const double b = deviceBounds.bottom();
+    if (r > l && b > t && l >= m_target.left() && t >= m_target.top()
+        && r <= m_target.left() + m_target.width() && b <= m_target.top() + m_target.height()) {
+        // Most fills lie inside the target: their part of it is what intersecting gives, worked
+        // out here without the calls; its corner is theirs, so only the sizes can differ.
+        clipped = QRectF(l, t, r - l, b - t);
+        m_clip = clipped.size() != deviceBounds.size();
+    } else {
+        clipped = deviceBounds & QRectF(m_target);
+        if (clipped.isEmpty())
+            return false;
+        m_clip = clipped != deviceBounds;
+    }
+    // The part lies inside the image, right of and below its corner: whole parts by truncation
+    // (std::floor and std::ceil are calls without SSE4.1).
+    const auto ceilOf = [](double v) {
+        const int whole = static_cast<int>(v);
+        return whole + (v > static_cast<double>(whole) ? 1 : 0);
+    };
+    const int left = static_cast<int>(clipped.left());
+    const int top = static_cast<int>(clipped.top());
+    const int right = ceilOf(clipped.right());
+    const int bottom = ceilOf(clipped.bottom());
     m_cells = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // One cell beyond the last column takes what an edge leaves past it, one more for rounding.
     m_stride = m_cells.width() + 2;
@@ -221,36 +240,36 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
     const float direction = a.y() < b.y() ? 1.f : -1.f;
     if (b.y() < a.y())
         std::swap(a, b);
-    const int rows = m_cells.height();
     const float dxdy = static_cast<float>((b.x() - a.x()) / (b.y() - a.y()));
     const float y0 = static_cast<float>(a.y());
     const float y1 = static_cast<float>(b.y());
     const float maxX = static_cast<float>(m_cells.width());
     float x = std::clamp(static_cast<float>(a.x()), 0.f, maxX);
     // Everything here lies at or right of and below the cells' corner, so whole parts are taken
-    // by truncation (std::floor and std::ceil are calls without SSE4.1).
-    const auto floorOf = [](float v) { return std::max(0, static_cast<int>(v)); };
-    const auto ceilOf = [](float v) {
-        const int whole = std::max(0, static_cast<int>(v));
-        return whole + (v > static_cast<float>(whole) ? 1 : 0);
-    };
-    const int first = floorOf(y0);
-    const int last = std::min(rows, ceilOf(y1));
-    float* area = m_area->data();
+    // by truncation (std::floor and std::ceil are calls without SSE4.1); x stays within the
+    // cells' columns.
+    const auto ceilOf
+        = [](float v, int whole) { return whole + (v > static_cast<float>(whole) ? 1 : 0); };
+    const int first = std::max(0, static_cast<int>(y0));
+    const int last = std::min(m_cells.height(), ceilOf(y1, std::max(0, static_cast<int>(y1))));
+    // Kept in locals: the stores into the rows' int bounds could otherwise be members.
+    const std::size_t stride = static_cast<std::size_t>(m_stride);
+    float* line = m_area->data() + static_cast<std::size_t>(first) * stride;
     int* rowFirst = m_rowFirst->data();
     int* rowLast = m_rowLast->data();
-    for (int row = first; row < last; ++row) {
-        const float dy
-            = std::min(static_cast<float>(row + 1), y1) - std::max(static_cast<float>(row), y0);
+    // The rows' top and bottom as whole numbers, exact in float.
+    float top = static_cast<float>(first);
+    for (int row = first; row < last; ++row, line += stride) {
+        const float bottom = top + 1.f;
+        const float dy = std::min(bottom, y1) - std::max(top, y0);
+        top = bottom;
         const float xNext = std::clamp(x + dxdy * dy, 0.f, maxX);
         const float d = dy * direction;
-        float* line = area + static_cast<std::size_t>(row) * m_stride;
         const float x0 = std::min(x, xNext);
         const float x1 = std::max(x, xNext);
-        const int x0i = floorOf(x0);
+        const int x0i = static_cast<int>(x0);
         const auto x0Floor = static_cast<float>(x0i);
-        const int x1i = ceilOf(x1);
-        const auto x1Ceil = static_cast<float>(x1i);
+        const int x1i = ceilOf(x1, static_cast<int>(x1));
         if (x1i <= x0i + 1) {
             const float middle = 0.5f * (x + xNext) - x0Floor;
             line[x0i] += d - d * middle;
@@ -258,6 +277,7 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
             rowFirst[row] = std::min(rowFirst[row], x0i);
             rowLast[row] = std::max(rowLast[row], x0i + 1);
         } else {
+            const auto x1Ceil = static_cast<float>(x1i);
             const float s = 1.f / (x1 - x0);
             const float x0f = x0 - x0Floor;
             const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
@@ -290,7 +310,8 @@ template<bool evenOdd> inline uint32_t levelOf(float sum)
 {
     float share = std::fabs(sum);
     if constexpr (evenOdd) {
-        share = std::fmod(share, 2.f);
+        // The remainder after whole twos, exact as std::fmod's (a call) for shares this small.
+        share -= 2.f * static_cast<float>(static_cast<int>(share * 0.5f));
         if (share > 1)
             share = 2 - share;
     }

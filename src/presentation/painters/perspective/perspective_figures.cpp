@@ -358,6 +358,22 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
     const PerspectiveProjectedObject& player, QSizeF size, double e0, double h, int rings,
     int around) const
 {
+    const ArmFacets arms = armFacets(player, size, e0, h, rings, around);
+    std::vector<PerspectiveArmPolygon> polygons;
+    polygons.reserve(arms.farthestFirst.size());
+    for (const int i : arms.farthestFirst) {
+        const ArmFacet& facet = arms.facets[i];
+        polygons.push_back(
+            { QPolygonF(QList<QPointF>(facet.points.begin(), facet.points.begin() + facet.count)),
+                facet.depth, facet.shade, facet.isFront });
+    }
+    return polygons;
+}
+
+PerspectiveViewPainter::ArmFacets PerspectiveViewPainter::armFacets(
+    const PerspectiveProjectedObject& player, QSizeF size, double e0, double h, int rings,
+    int around) const
+{
     rings = std::clamp(rings, 1, maxArmRings);
     around = std::clamp(around, 3, maxArmSides);
     const Position& p = player.state.position();
@@ -385,8 +401,8 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
                 offsetMeters(m_camera, centre, reach[j] * c, reach[j] * s), size, lift[j]);
         }
     }
-    std::vector<PerspectiveArmPolygon> arms;
-    arms.reserve(static_cast<std::size_t>(rings * around + 2));
+    ArmFacets arms;
+    arms.facets.reserve(static_cast<std::size_t>(rings * around + 2));
     for (int i = 0; i < rings; ++i) {
         const bool front = std::cos(psi(i + 0.5) - bearing) > 0;
         for (int j = 0; j < around; ++j) {
@@ -396,33 +412,40 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
             const ProjectedPoint& d = grid[i + 1][j];
             if (cross(a.screen, b.screen, d.screen) > 0)
                 continue;
-            arms.push_back({ QPolygonF({ a.screen, b.screen, c.screen, d.screen }),
-                (a.depth + b.depth + c.depth + d.depth) / 4,
-                0.25 + 0.75 * (0.5 + 0.5 * std::sin((j + 0.5) / around * twoPi)), front });
+            ArmFacet& quad = arms.facets.emplace_back();
+            quad.points[0] = a.screen;
+            quad.points[1] = b.screen;
+            quad.points[2] = c.screen;
+            quad.points[3] = d.screen;
+            quad.count = 4;
+            quad.depth = (a.depth + b.depth + c.depth + d.depth) / 4;
+            quad.shade = 0.25 + 0.75 * (0.5 + 0.5 * std::sin((j + 0.5) / around * twoPi));
+            quad.isFront = front;
         }
     }
     for (int i : { 0, rings }) {
-        PerspectiveArmPolygon cap;
+        ArmFacet& cap = arms.facets.emplace_back();
         double depth = 0;
         for (int j = 0; j < around; ++j) {
-            cap.points << grid[i][j].screen;
+            cap.points[j] = grid[i][j].screen;
             depth += grid[i][j].depth;
         }
+        cap.count = around;
         cap.depth = depth / around;
         cap.shade = 0.55;
         cap.isFront = std::cos(psi(i) - bearing) > 0;
-        arms.push_back(std::move(cap));
     }
-    std::stable_sort(arms.begin(), arms.end(),
-        [](const PerspectiveArmPolygon& x, const PerspectiveArmPolygon& y) {
-            return x.depth > y.depth;
-        });
+    // Sorted by place, not moved: a facet's points are many bytes.
+    arms.farthestFirst.resize(arms.facets.size());
+    for (std::size_t i = 0; i < arms.facets.size(); ++i)
+        arms.farthestFirst[i] = static_cast<int>(i);
+    std::stable_sort(arms.farthestFirst.begin(), arms.farthestFirst.end(),
+        [&facets = arms.facets](int x, int y) { return facets[x].depth > facets[y].depth; });
     return arms;
 }
 
-void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
-    const std::vector<PerspectiveArmPolygon>& arms, int64_t color, bool front, double opacity,
-    const LaterCovers& hidden)
+void PerspectiveViewPainter::paintArmPortion(QPainter& canvas, const ArmFacets& arms, int64_t color,
+    bool front, double opacity, const LaterCovers& hidden)
 {
     // A facet is grown by up to two pixels at its sharpest corners.
     constexpr double growth = 2.5;
@@ -444,14 +467,15 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
         known[knownCount] = { shade, shaded(color, shade, opacity) };
         return known[knownCount++].second;
     };
-    for (const PerspectiveArmPolygon& polygon : arms) {
-        if (polygon.isFront != front)
+    for (const int i : arms.farthestFirst) {
+        const ArmFacet& facet = arms.facets[i];
+        if (facet.isFront != front)
             continue;
         if (!hidden.empty()
-            && hidden.hide(
-                polygon.points.boundingRect().adjusted(-growth, -growth, growth, growth)))
+            && hidden.hide(boundsOf(facet.points.data(), facet.count)
+                               .adjusted(-growth, -growth, growth, growth)))
             continue;
-        fillFacet(direct, canvas, polygon.points, colourOf(polygon.shade), hidden);
+        fillFacet(direct, canvas, facet.points.data(), facet.count, colourOf(facet.shade), hidden);
     }
 }
 
@@ -480,23 +504,35 @@ PerspectiveViewPainter::PlayerBody PerspectiveViewPainter::playerBody(
     return body;
 }
 
-void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
-    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
+PerspectiveViewPainter::Figure PerspectiveViewPainter::figureOf(
+    const PerspectiveProjectedObject& o, QSizeF size) const
 {
+    Figure figure { playerBody(o, size), std::nullopt, std::nullopt };
+    figure.number = numberLabel(*o.object, figure.body);
+    figure.name = nameLabel(*o.object, figure.body);
+    return figure;
+}
+
+void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden, const Figure* figure) const
+{
+    std::optional<Figure> ownFigure;
+    if (figure == nullptr)
+        figure = &ownFigure.emplace(figureOf(o, size));
     const StrategyObject& object = *o.object;
     const int64_t color = object.color();
     const Position& p = o.state.position();
     const double r = o.state.rotation();
     const double inAir = PerspectiveCamera::inAirOf(o.state.customProperties());
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
-    const PlayerBody body = playerBody(o, size);
+    const PlayerBody& body = figure->body;
     const double e0 = body.e0;
     const double height = body.height;
     const auto& ring = body.ring;
     const auto& bottom = body.bottom;
     const auto& top = body.top;
 
-    const std::vector<PerspectiveArmPolygon> arms = armGeometry(o, size, e0, height);
+    const ArmFacets arms = armFacets(o, size, e0, height);
     const bool hasShield = flagProperty(object.properties(), "hasTacklingShield");
     const std::optional<ShieldBox> shield
         = hasShield ? std::optional(shieldBox(m_camera, p, r, e0, height, size)) : std::nullopt;
@@ -587,9 +623,10 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
             for (int k = 0; k < bodySegments; ++k)
                 rings << bottom[k].screen << top[k].screen;
             fillFacet(direct, *painter, convexHull(rings), Qt::black);
-            for (const PerspectiveArmPolygon& polygon : arms) {
-                if (polygon.points.boundingRect().intersects(box))
-                    fillFacet(direct, *painter, polygon.points, Qt::black);
+            for (const int i : arms.farthestFirst) {
+                const ArmFacet& facet = arms.facets[i];
+                if (boundsOf(facet.points.data(), facet.count).intersects(box))
+                    fillFacet(direct, *painter, facet.points.data(), facet.count, Qt::black);
             }
         }
         QImage layer(layerSize, QImage::Format_ARGB32_Premultiplied);
@@ -663,12 +700,12 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     fillShape(canvas, cap, capColor, underShield);
     paintArmPortion(canvas, arms, color, true, opacity, underShield);
 
-    if (const auto number = numberLabel(object, body)) {
+    if (const auto& number = figure->number) {
         number->block->paint(canvas, number->topLeft,
             withOpacity(
                 colorProperty(object.properties(), "numberColor").value_or(0xFFFFFFFF), opacity));
     }
-    if (const auto name = nameLabel(object, body)) {
+    if (const auto& name = figure->name) {
         paintPerspectiveText(canvas, *name->block, name->block->text(), name->style, name->topLeft,
             withOpacity(0xFFFFFFFF, 0.9 * opacity), { { 0xFF000000, 2 } });
     }
@@ -726,7 +763,7 @@ std::optional<QRectF> PerspectiveViewPainter::projectedBox(
 }
 
 std::optional<QRectF> PerspectiveViewPainter::standingBounds(
-    const PerspectiveProjectedObject& o, QSizeF size) const
+    const PerspectiveProjectedObject& o, QSizeF size, const Figure* figure) const
 {
     const Position& p = o.state.position();
     const double lift = 1.5 * PerspectiveCamera::inAirOf(o.state.customProperties());
@@ -734,14 +771,16 @@ std::optional<QRectF> PerspectiveViewPainter::standingBounds(
     case StrategyObjectType::player: {
         // The arms reach 0.72 m from the position and the shield 0.68 m; the shadow lies on
         // the ground.
-        const PlayerBody body = playerBody(o, size);
-        auto box = projectedBox(p, 0.75, 0.0, body.e1, size);
+        std::optional<Figure> own;
+        if (figure == nullptr)
+            figure = &own.emplace(figureOf(o, size));
+        auto box = projectedBox(p, 0.75, 0.0, figure->body.e1, size);
         if (!box)
             return std::nullopt;
-        if (const auto number = numberLabel(*o.object, body))
+        if (const auto& number = figure->number)
             *box |= QRectF(number->topLeft, number->block->size());
         // The name's shadow is blurred a few pixels out.
-        if (const auto name = nameLabel(*o.object, body))
+        if (const auto& name = figure->name)
             *box |= QRectF(name->topLeft, name->block->size()).adjusted(-8, -8, 8, 8);
         return box;
     }
@@ -788,13 +827,14 @@ std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
     return OpaqueCover(convexHull(rings), capBottom);
 }
 
-void PerspectiveViewPainter::addOpaqueCovers(
-    const PerspectiveProjectedObject& o, QSizeF size, std::vector<OpaqueCover>& out) const
+void PerspectiveViewPainter::addOpaqueCovers(const PerspectiveProjectedObject& o, QSizeF size,
+    std::vector<OpaqueCover>& out, const Figure* figure) const
 {
     if (o.object->type() != StrategyObjectType::player
         || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1)
         return;
-    const PlayerBody body = playerBody(o, size);
+    std::optional<PlayerBody> own;
+    const PlayerBody& body = figure ? figure->body : own.emplace(playerBody(o, size));
     if (auto cover = opaqueCover(o, body))
         out.push_back(std::move(*cover));
     if (!flagProperty(o.object->properties(), "hasTacklingShield"))

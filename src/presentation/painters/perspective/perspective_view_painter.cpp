@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace velmora {
 
@@ -101,8 +102,13 @@ void PerspectiveViewPainter::paint(QPainter& canvas, QSizeF size) const
         return;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    paintField(canvas, size);
-    paintObjectsAndStructures(canvas, size);
+    const std::vector<PerspectiveRenderItem> items = renderItems(size);
+    // The marks on the ground sort first, before everything that stands on it.
+    const auto groundEnd = std::find_if(items.begin(), items.end(),
+        [](const PerspectiveRenderItem& item) { return item.layer != 0 || !item.object; });
+    const std::span<const PerspectiveRenderItem> ground(items.begin(), groundEnd);
+    const bool groundKept = paintField(canvas, size, ground);
+    paintObjectsAndStructures(canvas, size, items, groundKept ? ground.size() : 0);
     renderPlayerInfoHUD(canvas);
     canvas.restore();
 }
@@ -245,9 +251,9 @@ std::vector<PerspectiveRenderItem> PerspectiveViewPainter::renderItems(QSizeF si
     return items;
 }
 
-void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF size) const
+void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF size,
+    const std::vector<PerspectiveRenderItem>& items, std::size_t first) const
 {
-    const std::vector<PerspectiveRenderItem> items = renderItems(size);
     // From the last painted back: an object wholly under an opaque figure painted after it is
     // left out, as nothing of it would show.
     // Each fill of what is painted left out the same way where it lies wholly under one of the
@@ -256,28 +262,38 @@ void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF 
     std::vector<bool> hidden(items.size(), false);
     std::vector<std::size_t> coversAfter(items.size(), 0);
     std::vector<OpaqueCover> covers;
-    for (std::size_t i = items.size(); i-- > 0;) {
+    // A player's body and labels serve this pass, its covers and its painting alike.
+    std::vector<std::optional<Figure>> figures(items.size());
+    const auto figureAt = [&](std::size_t i) -> const Figure* {
+        const PerspectiveProjectedObject& o = *items[i].object;
+        if (o.object->type() != StrategyObjectType::player)
+            return nullptr;
+        if (!figures[i])
+            figures[i] = figureOf(o, size);
+        return &*figures[i];
+    };
+    for (std::size_t i = items.size(); i-- > first;) {
         const PerspectiveRenderItem& item = items[i];
         coversAfter[i] = covers.size();
         if (!item.object)
             continue;
         if (!covers.empty()) {
-            if (const auto bounds = standingBounds(*item.object, size)) {
+            if (const auto bounds = standingBounds(*item.object, size, figureAt(i))) {
                 hidden[i] = std::any_of(covers.begin(), covers.end(),
                     [&](const OpaqueCover& cover) { return cover.covers(*bounds); });
             }
         }
         if (!hidden[i])
-            addOpaqueCovers(*item.object, size, covers);
+            addOpaqueCovers(*item.object, size, covers, figureAt(i));
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t i = first; i < items.size(); ++i) {
         if (hidden[i])
             continue;
         if (items[i].structure != nullptr) {
             renderStructure(canvas, size, *items[i].structure);
         } else {
             const LaterCovers later { std::span(covers.data(), coversAfter[i]) };
-            renderObject(canvas, size, *items[i].object, later);
+            renderObject(canvas, size, *items[i].object, later, figureAt(i));
         }
     }
 }
@@ -310,6 +326,12 @@ void PerspectiveViewPainter::renderPlayerInfoHUD(QPainter& canvas) const
 
 namespace {
 
+// A mark on the ground as a frame shows it.
+struct GroundMark {
+    StrategyObject object;
+    ObjectState state;
+};
+
 // The last field drawn, kept as device pixels: the sky, ground and markings depend only on the
 // camera, the frame size and the scene, so frames that only move objects copy them back.
 struct FieldLayer {
@@ -318,6 +340,27 @@ struct FieldLayer {
     QSizeF size;
     double scale = 0;
     QImage image;
+    // The marks on the ground of the last frame, and once a frame showed them as the one before
+    // did, the field with them drawn on: figures that move over still marks, or a still play,
+    // copy them back too.
+    std::vector<GroundMark> marks;
+    QImage marked;
+
+    bool sameMarks(std::span<const PerspectiveRenderItem> ground) const
+    {
+        return std::equal(marks.begin(), marks.end(), ground.begin(), ground.end(),
+            [](const GroundMark& mark, const PerspectiveRenderItem& item) {
+                return mark.object == *item.object->object && mark.state == item.object->state;
+            });
+    }
+
+    void rememberMarks(std::span<const PerspectiveRenderItem> ground)
+    {
+        marks.clear();
+        for (const PerspectiveRenderItem& item : ground)
+            marks.push_back({ *item.object->object, item.object->state });
+        marked = QImage();
+    }
 
     bool matches(const std::shared_ptr<const Perspective3DScene>& s, const PerspectiveCamera& c,
         QSizeF frame, double deviceScale) const
@@ -351,7 +394,8 @@ bool isOpaque(int64_t argb)
 
 } // namespace
 
-void PerspectiveViewPainter::paintField(QPainter& canvas, QSizeF size) const
+bool PerspectiveViewPainter::paintField(
+    QPainter& canvas, QSizeF size, std::span<const PerspectiveRenderItem> ground) const
 {
     const QPaintEngine* engine = canvas.paintEngine();
     const double scale = deviceScale(canvas);
@@ -367,7 +411,7 @@ void PerspectiveViewPainter::paintField(QPainter& canvas, QSizeF size) const
         paintGround(canvas, size);
         paintGroundZones(canvas, size);
         paintFieldLines(canvas, size);
-        return;
+        return false;
     }
     thread_local FieldLayer layer;
     if (!layer.matches(m_scene, m_camera, size, scale)) {
@@ -376,12 +420,12 @@ void PerspectiveViewPainter::paintField(QPainter& canvas, QSizeF size) const
             // walks with the play, a turn of the head), where keeping its pixels would only add
             // a layer and a copy of the whole frame: its field is drawn straight onto the canvas,
             // and kept once the next frame asks for the same camera.
-            layer = FieldLayer { m_scene, m_camera, size, scale, QImage() };
+            layer = FieldLayer { m_scene, m_camera, size, scale, QImage(), {}, {} };
             paintSky(canvas, size);
             paintGround(canvas, size);
             paintGroundZones(canvas, size);
             paintFieldLines(canvas, size);
-            return;
+            return false;
         }
         const bool opaque = isOpaque(m_scene->environment.skyTopColor)
             && isOpaque(m_scene->environment.skyBottomColor)
@@ -401,10 +445,33 @@ void PerspectiveViewPainter::paintField(QPainter& canvas, QSizeF size) const
             paintGroundZones(painter, size);
             paintFieldLines(painter, size);
         }
-        layer = FieldLayer { m_scene, m_camera, size, scale, std::move(image) };
+        layer = FieldLayer { m_scene, m_camera, size, scale, std::move(image), {}, {} };
     }
-    canvas.drawImage(
-        QRectF(0, 0, layer.image.width() / scale, layer.image.height() / scale), layer.image);
+    const QRectF target(0, 0, layer.image.width() / scale, layer.image.height() / scale);
+    // The marks are kept only where the kept pixels give what drawing them onto the frame gives:
+    // over an opaque field, and filled the same way as they would be on the canvas.
+    const bool marksKeepable = !ground.empty() && layer.image.format() == QImage::Format_RGB32
+        && DirectFill::of(canvas).has_value();
+    if (!marksKeepable || !layer.sameMarks(ground)) {
+        if (marksKeepable)
+            layer.rememberMarks(ground);
+        canvas.drawImage(target, layer.image);
+        return false;
+    }
+    if (layer.marked.isNull()) {
+        QImage marked = layer.image.copy();
+        {
+            QPainter painter(&marked);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            // What later figures cover is drawn all the same: they paint over it opaque.
+            for (const PerspectiveRenderItem& item : ground)
+                renderObject(painter, size, *item.object, {});
+        }
+        layer.marked = std::move(marked);
+    }
+    canvas.drawImage(target, layer.marked);
+    return true;
 }
 
 double PerspectiveViewPainter::pitchedHorizonY(QSizeF size) const
@@ -723,11 +790,11 @@ QPolygonF PerspectiveViewPainter::convexHull(const QPolygonF& points)
 }
 
 void PerspectiveViewPainter::renderObject(QPainter& canvas, QSizeF size,
-    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden, const Figure* figure) const
 {
     switch (o.object->type()) {
     case StrategyObjectType::player:
-        renderPlayer(canvas, size, o, hidden);
+        renderPlayer(canvas, size, o, hidden, figure);
         break;
     case StrategyObjectType::ball:
         renderBall(canvas, size, o, hidden);

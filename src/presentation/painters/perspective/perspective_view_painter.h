@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -110,13 +111,18 @@ public:
         const Position& from, const Position& to, const QString& lineStyle, double lengthMeters);
 
 private:
-    // Sky, ground, zones and markings: kept as pixels between frames of the same camera.
-    void paintField(QPainter& canvas, QSizeF size) const;
+    // Sky, ground, zones and markings: kept as pixels between frames of the same camera. The
+    // marks on the ground (the frame's first items) are kept with them while they stay the same;
+    // true when they were painted so.
+    bool paintField(
+        QPainter& canvas, QSizeF size, std::span<const PerspectiveRenderItem> ground) const;
     void paintSky(QPainter& canvas, QSizeF size) const;
     void paintGround(QPainter& canvas, QSizeF size) const;
     void paintGroundZones(QPainter& canvas, QSizeF size) const;
     void paintFieldLines(QPainter& canvas, QSizeF size) const;
-    void paintObjectsAndStructures(QPainter& canvas, QSizeF size) const;
+    // The frame's items from `first` on, far to near.
+    void paintObjectsAndStructures(QPainter& canvas, QSizeF size,
+        const std::vector<PerspectiveRenderItem>& items, std::size_t first) const;
     void renderPlayerInfoHUD(QPainter& canvas) const;
 
     void renderProjectedLine(QPainter& canvas, QSizeF size, const Position& start,
@@ -135,14 +141,16 @@ private:
         QPainter& canvas, QSizeF size, const Perspective3DEdge& edge) const;
     void renderStructureFace(QPainter& canvas, QSizeF size, const Perspective3DFace& face) const;
 
+    struct Figure;
+    // `figure` is the object's own figure when it is a player and its parts are known already.
     void renderObject(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
-        const perspective::LaterCovers& hidden) const;
+        const perspective::LaterCovers& hidden, const Figure* figure = nullptr) const;
     void renderBall(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
         const perspective::LaterCovers& hidden) const;
     void renderBillboardBall(
         QPainter& canvas, const PerspectiveProjectedObject& o, double radius, double opacity) const;
     void renderPlayer(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
-        const perspective::LaterCovers& hidden) const;
+        const perspective::LaterCovers& hidden, const Figure* figure) const;
     // A cone or triangle cone: a pyramid over `corners` base corners at the angles
     // startAngle + k / corners x 2 pi.
     void renderPyramid(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
@@ -206,6 +214,14 @@ private:
         const StrategyObject& object, const PlayerBody& body);
     static std::optional<FigureLabel> nameLabel(
         const StrategyObject& object, const PlayerBody& body);
+    // A player's body and labels: worked out once a frame for the passes that ask for them
+    // (what it hides, what covers it, its painting).
+    struct Figure {
+        PlayerBody body;
+        std::optional<FigureLabel> number;
+        std::optional<FigureLabel> name;
+    };
+    Figure figureOf(const PerspectiveProjectedObject& o, QSizeF size) const;
 
     // Hidden objects are not painted: the part of the screen that an opaque figure is sure to
     // paint over whatever lies under it, its body's outline below its cap.
@@ -213,14 +229,30 @@ private:
         const PerspectiveProjectedObject& o, const PlayerBody& body) const;
     // That cover, if any, and the faces of an opaque figure's tackling shield, added to `out`.
     void addOpaqueCovers(const PerspectiveProjectedObject& o, QSizeF size,
-        std::vector<perspective::OpaqueCover>& out) const;
+        std::vector<perspective::OpaqueCover>& out, const Figure* figure = nullptr) const;
+    // The arm polygons of a figure as armGeometry makes them, their points kept in place (a
+    // figure has some eighty and a frame dozens of figures) and listed farthest first.
+    struct ArmFacet {
+        std::array<QPointF, maxArmSides> points;
+        int count = 0;
+        double depth = 0.0;
+        double shade = 1.0;
+        bool isFront = false;
+    };
+    struct ArmFacets {
+        std::vector<ArmFacet> facets;
+        std::vector<int> farthestFirst;
+    };
+    ArmFacets armFacets(const PerspectiveProjectedObject& player, QSizeF size, double e0, double h,
+        int rings = maxArmRings, int around = maxArmSides) const;
     // One portion of a figure's arms; polygons wholly under `hidden` (the figure's own body,
     // painted next, or nearer figures) are left out.
-    static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,
-        int64_t color, bool front, double opacity, const perspective::LaterCovers& hidden);
+    static void paintArmPortion(QPainter& canvas, const ArmFacets& arms, int64_t color, bool front,
+        double opacity, const perspective::LaterCovers& hidden);
     // The screen rectangle holding all that a standing object of a known extent paints (players,
     // cones, bags, markers); none for other kinds or where a corner does not project.
-    std::optional<QRectF> standingBounds(const PerspectiveProjectedObject& o, QSizeF size) const;
+    std::optional<QRectF> standingBounds(
+        const PerspectiveProjectedObject& o, QSizeF size, const Figure* figure = nullptr) const;
     // The screen box of a box of that half width in metres around p between two heights.
     std::optional<QRectF> projectedBox(
         const Position& p, double halfMeters, double bottom, double top, QSizeF size) const;

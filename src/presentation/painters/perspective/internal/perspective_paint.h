@@ -295,21 +295,27 @@ inline double spanEstimate(
     return spans;
 }
 
-inline QRectF boundsOf(const BandPoints& points)
+// The bounds of points, as QPolygonF::boundingRect gives them.
+inline QRectF boundsOf(const QPointF* points, qsizetype count)
 {
-    if (points.isEmpty())
+    if (count == 0)
         return {};
     double left = points[0].x();
     double right = left;
     double top = points[0].y();
     double bottom = top;
-    for (const QPointF& p : points) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
+    for (qsizetype i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
     }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+inline QRectF boundsOf(const BandPoints& points)
+{
+    return boundsOf(points.constData(), points.size());
 }
 
 // Fills a polygon in the current brush, a large one in bands of rows. The raster engine hands
@@ -608,14 +614,12 @@ inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, 
 // Fills one facet of a faceted figure, its edges moved out by half a pixel so that it overlaps
 // its neighbours and no hairline of what lies behind shows between them. A figure's facets come
 // by the hundred: their painter gives `direct` (DirectFill::of the canvas) once for them all.
-inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const QPolygonF& polygon,
-    const QColor& color, const LaterCovers& hidden = {})
+inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const QPointF* points,
+    qsizetype n, const QColor& color, const LaterCovers& hidden = {})
 {
     constexpr double grow = 0.5;
-    const qsizetype n = polygon.size();
     if (n < 3)
         return;
-    const QPointF* points = polygon.constData();
     // The outward normal of each edge for the polygon's winding.
     double area = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -654,6 +658,12 @@ inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const
     canvas.setBrush(color);
     drawPolygonInBands(canvas, QPolygonF(QList<QPointF>(grown.begin(), grown.end())), true,
         Qt::OddEvenFill, hidden);
+}
+
+inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const QPolygonF& polygon,
+    const QColor& color, const LaterCovers& hidden = {})
+{
+    fillFacet(direct, canvas, polygon.constData(), polygon.size(), color, hidden);
 }
 
 inline void fillFacet(
