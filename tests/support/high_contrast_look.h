@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_host.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QWidget>
 
@@ -50,6 +51,13 @@ inline bool outlinedAsCard(QWidget* widget, double down = 0.5)
             return true;
     }
     return false;
+}
+
+// Whether `widget`, a style-sheet card, casts the shadow of a raised card now.
+inline bool raisedAsCard(QWidget* widget)
+{
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(widget->graphicsEffect());
+    return shadow && shadow->isEnabled() && shadow->blurRadius() > 0;
 }
 
 } // namespace velmora

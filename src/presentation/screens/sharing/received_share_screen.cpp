@@ -469,6 +469,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#detailsCard { background: %1; border-radius: 12px;%2 }")
                             .arg(scheme.surfaceContainer.name(), cardBorderRule()));
+    raiseContrastCard(card);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 12);
     auto* head = new QHBoxLayout;

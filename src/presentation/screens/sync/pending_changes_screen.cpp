@@ -172,6 +172,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     const SyncOperation& operation = m_item.operation;
     setStyleSheet(QStringLiteral("#pendingOperation { background: %1; border-radius: 12px;%2 }")
                       .arg(theme.scheme.surfaceContainer.name(), cardBorderRule()));
+    raiseContrastCard(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);

@@ -171,6 +171,7 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     QFrame* card
         = named(new PressFrame(std::move(onPressed), parent), QStringLiteral("agendaCard"));
     card->setProperty("lead", lead);
+    raiseContrastCard(card);
     const DateTime& when = *plan.scheduledAt();
     auto* outer = new QVBoxLayout(card);
     outer->setContentsMargins(14, 12, 14, 12);
@@ -348,6 +349,7 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
     if (!agenda->later.empty()) {
         const AgendaSection later = agendaSection(teamText("team.hub.later"), holder);
         QFrame* card = named(new QFrame(later.section), QStringLiteral("laterCard"));
+        raiseContrastCard(card);
         auto* rows = new QVBoxLayout(card);
         rows->setContentsMargins(0, 4, 0, 4);
         rows->setSpacing(0);

@@ -296,6 +296,7 @@ TEST_F(PendingChanges, TheCardsAreOutlinedAndTheirDividersThickInHighContrastOnl
         const std::vector<PendingOperationTile*> tiles = screen->tiles();
         ASSERT_EQ(tiles.size(), 1u);
         EXPECT_EQ(outlinedAsCard(tiles.front()), contrast);
+        EXPECT_EQ(raisedAsCard(tiles.front()), contrast);
         auto* details = tiles.front()->findChild<QWidget*>(QStringLiteral("operationDetails"));
         ASSERT_NE(details, nullptr);
         int divider = 0;

@@ -1050,8 +1050,8 @@ TEST_F(TeamScreens, TheTeamNameHintIsOneExample)
     EXPECT_EQ(create->nameField()->placeholderText(), QStringLiteral("e.g., Riverside FC U18"));
 }
 
-// The team's cards, on the board and on its pages, are outlined as the theme's cards with high
-// contrast and keep their plain ground otherwise.
+// The team's cards, on the board and on its pages, are outlined and raised as the theme's cards
+// with high contrast and keep their plain ground otherwise.
 TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
@@ -1059,7 +1059,7 @@ TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
         router->push(QStringLiteral("/team/invite"));
         settle();
         auto* card = host->findChild<QFrame*>(QStringLiteral("inviteConfig"));
-        const bool outlined = card && outlinedAsCard(card);
+        const bool outlined = card && outlinedAsCard(card) && raisedAsCard(card);
         EXPECT_NE(card, nullptr);
         router->pop();
         settle();
@@ -1071,6 +1071,7 @@ TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
         auto* tile = host->findChild<QFrame*>(QStringLiteral("libraryTile"));
         ASSERT_NE(tile, nullptr);
         EXPECT_TRUE(outlinedAsCard(tile)) << "board tile";
+        EXPECT_TRUE(raisedAsCard(tile)) << "board tile";
         EXPECT_TRUE(inviteCardOutlined());
     }
     EXPECT_FALSE(inviteCardOutlined()) << "normal theme";
