@@ -496,6 +496,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
     cardColumn->addLayout(head);
     auto* divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
+    divider->setLineWidth(dividerThickness());
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
     cardColumn->addWidget(divider);
     cardColumn->addWidget(detailRow(Icons::layers, SharingParts::text("sharing.frames"),

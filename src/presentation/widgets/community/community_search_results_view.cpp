@@ -10,6 +10,7 @@
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
@@ -135,8 +136,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(
-            QStringLiteral("#searchResultCard { border: 1px solid %1; border-radius: 10px; }")
-                .arg(theme.scheme.outlineVariant.name()));
+            QStringLiteral("#searchResultCard { border: 1px solid %1; border-radius: 10px;%2 }")
+                .arg(theme.scheme.outlineVariant.name(), cardBorderRule()));
+        raiseContrastCard(this, 10);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(12);

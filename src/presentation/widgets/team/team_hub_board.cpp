@@ -135,7 +135,7 @@ QFrame* styledPressable(
             .arg(name, filled ? scheme.surfaceContainer.name() : QStringLiteral("transparent"),
                 filled ? cardBorderRule() : QString()));
     if (filled)
-        raiseContrastCard(frame);
+        raiseContrastCard(frame, 16);
     return frame;
 }
 

@@ -24,6 +24,7 @@
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 
 #include "core/errors/community_exceptions.h"
 #include "core/platform_errors.h"
@@ -478,6 +479,55 @@ TEST_F(CommunityPaging, FilterChangesSettleBeforeOneFetchAndAnOldFeedIsFetchedOn
     view = gallery();
     ASSERT_EQ(backend->feedQueries.size(), 4u);
     EXPECT_FALSE(backend->feedQueries[3].cursor);
+}
+
+// A search result's card is the theme's card with high contrast: outlined and raised.
+TEST_F(CommunityPaging, SearchResultCardsAreRaisedAndOutlinedInHighContrastOnly)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->found = postsOf(3, "s");
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        CommunitySearchResultsView view(container(), router.get(), host.get());
+        view.resize(800, 600);
+        view.show();
+        container()
+            .notifier(communitySearchTextProvider)
+            ->setSearchText(contrast ? QStringLiteral("press") : QStringLiteral("pass"));
+        advance(400ms);
+        ASSERT_EQ(view.shows(), CommunitySearchResultsView::Shows::results);
+        const QList<QWidget*> cards
+            = view.findChildren<QWidget*>(QStringLiteral("searchResultCard"));
+        ASSERT_FALSE(cards.isEmpty());
+        EXPECT_EQ(outlinedAsCard(cards.front()), contrast);
+        EXPECT_EQ(raisedAsCard(cards.front()), contrast);
+    }
+}
+
+// The gallery's filter bar casts the theme's scrolled elevation once search results scroll
+// under it, eight with high contrast, and none once the search ends.
+TEST_F(CommunityPaging, TheFilterBarCastsItsShadowOnceResultsScrollUnderIt)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->feed = postsOf(3, "p");
+    backend->found = postsOf(12, "s");
+    const ScopedContrast scoped(true);
+    const auto view = gallery();
+    container().notifier(communitySearchTextProvider)->setSearchText(QStringLiteral("press"));
+    advance(400ms);
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::search);
+    QScrollArea* list = nullptr;
+    for (QScrollArea* each : view->findChildren<QScrollArea*>(QStringLiteral("searchResultList")))
+        if (each->isVisible())
+            list = each;
+    expectBarShadowFollows(view.get(), list);
+    ASSERT_NE(list, nullptr);
+    list->verticalScrollBar()->setValue(40);
+    ASSERT_NE(castBarShadow(view.get()), nullptr);
+    container().notifier(communitySearchTextProvider)->setSearchText(QString());
+    advance(400ms);
+    EXPECT_EQ(castBarShadow(view.get()), nullptr) << "the feed again";
 }
 
 TEST_F(CommunityPaging, SearchResultsPageFromTheirEighteenthRowAndAuthorsWearTheirAtSign)

@@ -612,8 +612,8 @@ TEST_F(ReceivedSharePage, ThePreviewAndTheDetailsAreRoundedCardsThatCutTheirCont
     }
 }
 
-// The details are the theme's card with high contrast: outlined and raised; flat again in the
-// normal theme.
+// The details are the theme's card with high contrast: outlined and raised, their divider two
+// thick; flat again in the normal theme.
 TEST_F(ReceivedSharePage, TheDetailsAreARaisedOutlinedCardInHighContrastOnly)
 {
     QWidget* card = nullptr;
@@ -626,6 +626,7 @@ TEST_F(ReceivedSharePage, TheDetailsAreARaisedOutlinedCardInHighContrastOnly)
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(outlinedAsCard(card));
         EXPECT_TRUE(raisedAsCard(card));
+        EXPECT_EQ(lineDividerWidths(card), std::vector<int> { 2 });
     }
     EXPECT_FALSE(raisedAsCard(card));
 }

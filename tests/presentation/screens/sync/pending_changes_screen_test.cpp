@@ -307,6 +307,18 @@ TEST_F(PendingChanges, TheCardsAreOutlinedAndTheirDividersThickInHighContrastOnl
     }
 }
 
+// The bar casts the theme's scrolled elevation once the list scrolls under it, eight with high
+// contrast.
+TEST_F(PendingChanges, TheBarCastsItsShadowOnceTheListScrollsUnderIt)
+{
+    for (int i = 0; i < 24; ++i)
+        enqueue(operation(QStringLiteral("group_%1").arg(i), SyncEntityType::templateGroup,
+            SyncOperationType::remove, 59 + i, 0));
+    const ScopedContrast scoped(true);
+    open();
+    expectBarShadowFollows(screen, screen->findChild<QScrollArea*>());
+}
+
 TEST(PendingOperationTexts, AgesAndQueuedTimesFromTheirOwnFields)
 {
     const DateTime now { 1'800'000'000'000'000, true };

@@ -1077,6 +1077,33 @@ TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
     EXPECT_FALSE(inviteCardOutlined()) << "normal theme";
 }
 
+// On the team's pages the bar casts the theme's scrolled elevation once the page scrolls under
+// it, eight with high contrast.
+TEST_F(TeamScreens, TheBarsCastTheirShadowOnceThePageScrollsUnderThem)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const ScopedContrast scoped(true);
+    open(QStringLiteral("/team"));
+    // Short enough that every page scrolls.
+    host->resize(1280, 200);
+    router->navigator()->resize(1280, 200);
+    settle();
+    for (const char* page :
+        { "/team/calendar", "/team/invite", "/team/manage", "/team/analytics" }) {
+        SCOPED_TRACE(page);
+        router->push(QString::fromLatin1(page));
+        advance(400ms);
+        QWidget* top = topPage();
+        QAbstractScrollArea* area = nullptr;
+        for (QAbstractScrollArea* each : top->findChildren<QAbstractScrollArea*>())
+            if (!area && each->isVisible() && each->verticalScrollBar()->maximum() > 0)
+                area = each;
+        expectBarShadowFollows(top, area);
+        router->pop();
+        advance(400ms);
+    }
+}
+
 TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());

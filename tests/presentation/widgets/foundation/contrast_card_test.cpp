@@ -1,5 +1,5 @@
-// A style-sheet card raised with high contrast casts its shadow on the ground below it, follows
-// the theme both ways and keeps an effect of its own.
+// A style-sheet card raised with high contrast casts its shadow on the ground below it but not
+// on its own face, follows the theme both ways and keeps an effect of its own.
 
 #include "presentation/widgets/foundation/contrast_card.h"
 
@@ -18,7 +18,7 @@ namespace {
 QColor belowCard(QWidget& ground, QWidget& card)
 {
     const QImage drawn = ground.grab().toImage();
-    return QColor(drawn.pixel(card.geometry().center().x(), card.geometry().bottom() + 3));
+    return QColor(drawn.pixel(card.geometry().center().x(), card.geometry().bottom() + 1));
 }
 
 TEST(RaisedContrastCard, CastsItsShadowWithHighContrastOnlyAndFollowsTheTheme)
@@ -30,7 +30,8 @@ TEST(RaisedContrastCard, CastsItsShadowWithHighContrastOnlyAndFollowsTheTheme)
     column->setContentsMargins(20, 20, 20, 60);
     auto* card = new QFrame(&ground);
     card->setObjectName(QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("#card { background: white; border-radius: 12px; }"));
+    // A see-through card: its face shows the ground.
+    card->setStyleSheet(QStringLiteral("#card { background: transparent; border-radius: 12px; }"));
     column->addWidget(card);
     ground.show();
     QApplication::processEvents();
@@ -44,6 +45,9 @@ TEST(RaisedContrastCard, CastsItsShadowWithHighContrastOnlyAndFollowsTheTheme)
             const ScopedContrast contrast(true);
             ASSERT_TRUE(raisedAsCard(card));
             EXPECT_LT(qGray(belowCard(ground, *card).rgb()), 250) << "the shadow is drawn";
+            const QImage drawn = ground.grab().toImage();
+            EXPECT_EQ(QColor(drawn.pixel(card->geometry().center())).rgb(), QColor(Qt::white).rgb())
+                << "none on the card's face";
         }
         EXPECT_FALSE(raisedAsCard(card)) << "back to the normal theme";
         EXPECT_EQ(belowCard(ground, *card).rgb(), QColor(Qt::white).rgb());
