@@ -42,14 +42,12 @@ private:
     AppTheme m_before;
 };
 
-// Whether `widget`, drawn now, has the theme's outline colour on its card's left edge half way
-// down (or `down` of its height): within the room a theme card leaves for its shadow and a few
-// pixels of inset.
-inline bool outlinedAsCard(QWidget* widget, double down = 0.5)
+// Whether `widget`, drawn now, has `want` on its card's left edge half way down (or `down` of
+// its height): within the room a theme card leaves for its shadow and a few pixels of inset.
+inline bool outlinedIn(QWidget* widget, const QColor& want, double down = 0.5)
 {
     const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const AppTheme& theme = currentTheme();
-    const QColor want = theme.scheme.outline;
     for (int x = 0; x <= themeCardShadowRoom(theme) + 3 && x < drawn.width(); ++x) {
         const QColor got = drawn.pixelColor(x, static_cast<int>(drawn.height() * down));
         if (std::abs(got.red() - want.red()) + std::abs(got.green() - want.green())
@@ -58,6 +56,12 @@ inline bool outlinedAsCard(QWidget* widget, double down = 0.5)
             return true;
     }
     return false;
+}
+
+// The same in the theme's outline colour.
+inline bool outlinedAsCard(QWidget* widget, double down = 0.5)
+{
+    return outlinedIn(widget, currentTheme().scheme.outline, down);
 }
 
 // Whether `widget`, a style-sheet card, casts the shadow of a raised card now.

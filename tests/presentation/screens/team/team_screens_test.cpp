@@ -1104,6 +1104,30 @@ TEST_F(TeamScreens, TheBarsCastTheirShadowOnceThePageScrollsUnderThem)
     }
 }
 
+// With high contrast the agenda's cards are raised as the theme's cards, the later card outlined
+// too, and the divider between later sessions is two thick.
+TEST_F(TeamScreens, TheAgendasCardsAreRaisedAndItsDividerThickInHighContrast)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const DateTime now = DateTime::now();
+    const auto inDays = [&now](const char* id, int days) {
+        return teamPlan(
+            id, id, TrainingPlanStatus::published, now.addMicroseconds(days * 86'400'000'000LL));
+    };
+    plans = { inDays("p1", 1), inDays("p2", 9), inDays("p3", 12) };
+    const ScopedContrast scoped(true);
+    open(QStringLiteral("/team"));
+    settle();
+    auto* next = host->findChild<QFrame*>(QStringLiteral("agendaCard"));
+    auto* later = host->findChild<QFrame*>(QStringLiteral("laterCard"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(raisedAsCard(next));
+    EXPECT_TRUE(raisedAsCard(later));
+    EXPECT_TRUE(outlinedAsCard(later));
+    EXPECT_EQ(lineDividerWidths(later), std::vector<int> { 2 });
+}
+
 TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
