@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
@@ -69,7 +70,14 @@ void ScrolledBarShadow::followWithin(QWidget* page)
 
 bool ScrolledBarShadow::isCast() const
 {
-    return m_area && m_area->isVisible() && m_area->verticalScrollBar()->value() > 0;
+    if (!m_area || !m_area->isVisible() || m_area->verticalScrollBar()->value() <= 0)
+        return false;
+    // Within a page, only content that starts at the page's top (past its margin) runs under
+    // the bar; content below rows of the page's own runs under those.
+    if (!m_within)
+        return true;
+    const int margin = m_within->layout() ? m_within->layout()->contentsMargins().top() : 0;
+    return m_area->mapTo(m_within, QPoint(0, 0)).y() <= margin;
 }
 
 int ScrolledBarShadow::depth() const

@@ -20,7 +20,7 @@ public:
     // first one inside it that scrolls up and down; none without one.
     void followIn(QWidget* content);
     // The same for a page that replaces its content on its own: looked for again each time
-    // `page` lays itself out anew.
+    // `page` lays itself out anew, and casting only while it starts at the page's top.
     void followWithin(QWidget* page);
     // Whether content lies under the bar now.
     bool isCast() const;

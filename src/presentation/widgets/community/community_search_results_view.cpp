@@ -6,6 +6,7 @@
 #include "data/providers/community/community_filter_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/route_location.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_parts.h"
@@ -339,6 +340,8 @@ void CommunitySearchResultsView::rebuild()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    // The last row of tags or authors, under which the posts scroll.
+    QWidget* lastRow = nullptr;
     if (!data.tags.empty()) {
         QHBoxLayout* row = nullptr;
         QScrollArea* area = sidewaysRow("searchTagRow", 40, row, box);
@@ -357,6 +360,7 @@ void CommunitySearchResultsView::rebuild()
         row->addStretch(1);
         area->viewport()->installEventFilter(new SidewaysWheel(area));
         column->addWidget(area);
+        lastRow = area;
     }
     if (!data.authors.empty()) {
         QHBoxLayout* row = nullptr;
@@ -378,6 +382,7 @@ void CommunitySearchResultsView::rebuild()
         row->addStretch(1);
         area->viewport()->installEventFilter(new SidewaysWheel(area));
         column->addWidget(area);
+        lastRow = area;
     }
     if (data.posts.empty()) {
         column->addWidget(noResults(), 1);
@@ -423,6 +428,8 @@ void CommunitySearchResultsView::rebuild()
     // A list that fits its window never scrolls: its size decides as well.
     m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
+    if (lastRow)
+        ScrolledBarShadow::attach(lastRow)->follow(m_list);
     setBody(box);
     m_listedQuery = query;
     QPointer<CommunitySearchResultsView> self(this);

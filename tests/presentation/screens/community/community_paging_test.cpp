@@ -528,6 +528,32 @@ TEST_F(CommunityPaging, TheFilterBarCastsItsShadowOnceResultsScrollUnderIt)
     container().notifier(communitySearchTextProvider)->setSearchText(QString());
     advance(400ms);
     EXPECT_EQ(castBarShadow(view.get()), nullptr) << "the feed again";
+
+    // Under a row of authors the posts scroll under that row, and only there.
+    backend->authors = { { QStringLiteral("coach_ann"), QStringLiteral("Ann Coach"), 12 } };
+    container().notifier(communitySearchTextProvider)->setSearchText(QStringLiteral("pass"));
+    advance(400ms);
+    QScrollArea* authors = nullptr;
+    list = nullptr;
+    for (QScrollArea* each : view->findChildren<QScrollArea*>())
+        if (each->isVisible() && each->objectName() == QStringLiteral("searchAuthorRow"))
+            authors = each;
+        else if (each->isVisible() && each->objectName() == QStringLiteral("searchResultList"))
+            list = each;
+    ASSERT_NE(authors, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->verticalScrollBar()->setValue(40);
+    QApplication::processEvents();
+    int cast = 0;
+    for (QWidget* each : view->findChildren<QWidget*>(QStringLiteral("scrolledBarShadow")))
+        if (auto* shadow = dynamic_cast<ScrolledBarShadow*>(each);
+            shadow && shadow->isCast() && shadow->isVisible()) {
+            ++cast;
+            EXPECT_EQ(shadow->parentWidget(), authors->parentWidget());
+            EXPECT_EQ(shadow->y(), authors->geometry().bottom() + 1);
+        }
+    EXPECT_EQ(cast, 1);
 }
 
 TEST_F(CommunityPaging, SearchResultsPageFromTheirEighteenthRowAndAuthorsWearTheirAtSign)
