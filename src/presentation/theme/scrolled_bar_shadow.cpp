@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
@@ -37,9 +38,46 @@ void ScrolledBarShadow::follow(QAbstractScrollArea* area)
     place();
 }
 
+namespace {
+
+QAbstractScrollArea* scrollingIn(QWidget* content)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(content))
+        return area;
+    if (content)
+        for (QAbstractScrollArea* inside : content->findChildren<QAbstractScrollArea*>())
+            if (inside->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                return inside;
+    return nullptr;
+}
+
+} // namespace
+
+void ScrolledBarShadow::followIn(QWidget* content)
+{
+    follow(scrollingIn(content));
+}
+
+void ScrolledBarShadow::followWithin(QWidget* page)
+{
+    if (m_within)
+        m_within->removeEventFilter(this);
+    m_within = page;
+    if (page)
+        page->installEventFilter(this);
+    followIn(page);
+}
+
 bool ScrolledBarShadow::isCast() const
 {
-    return m_area && m_area->isVisible() && m_area->verticalScrollBar()->value() > 0;
+    if (!m_area || !m_area->isVisible() || m_area->verticalScrollBar()->value() <= 0)
+        return false;
+    // Within a page, only content that starts at the page's top (past its margin) runs under
+    // the bar; content below rows of the page's own runs under those.
+    if (!m_within)
+        return true;
+    const int margin = m_within->layout() ? m_within->layout()->contentsMargins().top() : 0;
+    return m_area->mapTo(m_within, QPoint(0, 0)).y() <= margin;
 }
 
 int ScrolledBarShadow::depth() const
@@ -49,6 +87,15 @@ int ScrolledBarShadow::depth() const
 
 bool ScrolledBarShadow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_within) {
+        // Its content may be new; shown or hidden, it takes its content with it.
+        if (event->type() == QEvent::LayoutRequest)
+            if (QAbstractScrollArea* area = scrollingIn(m_within); area != m_area)
+                follow(area);
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            place();
+        return false;
+    }
     if (watched == m_bar
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize
             || event->type() == QEvent::Show || event->type() == QEvent::Hide))

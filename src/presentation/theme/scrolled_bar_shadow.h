@@ -16,6 +16,12 @@ public:
     static ScrolledBarShadow* attach(QWidget* bar);
     // Follows `area` from now on (none: no shadow); the content may change its scroll area.
     void follow(QAbstractScrollArea* area);
+    // Follows the page `content` scrolls in: `content` itself when it is a scroll area, else the
+    // first one inside it that scrolls up and down; none without one.
+    void followIn(QWidget* content);
+    // The same for a page that replaces its content on its own: looked for again each time
+    // `page` lays itself out anew, and casting only while it starts at the page's top.
+    void followWithin(QWidget* page);
     // Whether content lies under the bar now.
     bool isCast() const;
     int depth() const;
@@ -30,6 +36,7 @@ private:
 
     QPointer<QWidget> m_bar;
     QPointer<QAbstractScrollArea> m_area;
+    QPointer<QWidget> m_within;
     QMetaObject::Connection m_scrolled;
 };
 

@@ -8,8 +8,7 @@
 
 namespace velmora {
 
-void paintRaisedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
-    double elevation, std::optional<QColor> outline, double outlineWidth)
+void paintPanelShadow(QPainter& painter, const QRectF& rect, double radius, double elevation)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -21,6 +20,16 @@ void paintRaisedPanel(QPainter& painter, const QRectF& rect, double radius, cons
         painter.drawRoundedRect(
             rect.adjusted(-i * 0.5, 0, i * 0.5, i * 0.8), radius + i * 0.5, radius + i * 0.5);
     }
+    painter.restore();
+}
+
+void paintRaisedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+    double elevation, std::optional<QColor> outline, double outlineWidth)
+{
+    paintPanelShadow(painter, rect, radius, elevation);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(rect, radius, radius);
     if (outline) {

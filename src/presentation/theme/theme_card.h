@@ -11,6 +11,9 @@ class QPainter;
 
 namespace velmora {
 
+// The soft shadow a rounded panel at `rect` casts below and beside it, as deep as `elevation`.
+void paintPanelShadow(QPainter& painter, const QRectF& rect, double radius, double elevation);
+
 // A raised rounded panel: a soft shadow that grows with `elevation`, the fill and an optional
 // outline drawn inside `rect`.
 void paintRaisedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,

@@ -225,6 +225,7 @@ DeviceAuthQrScreen::DeviceAuthQrScreen(
     details->setStyleSheet(
         QStringLiteral("QFrame#requestDetails { background: %1; border-radius: 12px;%2 }")
             .arg(theme.scheme.surfaceContainerHigh.name(QColor::HexArgb), cardBorderRule()));
+    raiseContrastCard(details);
     auto* detailColumn = new QVBoxLayout(details);
     detailColumn->setContentsMargins(16, 16, 16, 16);
     detailColumn->setSpacing(4);

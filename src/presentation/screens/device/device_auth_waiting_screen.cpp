@@ -10,6 +10,7 @@
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -128,8 +129,9 @@ DeviceAuthWaitingScreen::DeviceAuthWaitingScreen(state::ProviderContainer& conta
     auto* steps = new QFrame(m_waitingPage);
     steps->setObjectName(QStringLiteral("trustedSteps"));
     steps->setStyleSheet(
-        QStringLiteral("QFrame#trustedSteps { background: %1; border-radius: 12px; }")
-            .arg(tinted(DeviceColors::grey, 30)));
+        QStringLiteral("QFrame#trustedSteps { background: %1; border-radius: 12px;%2 }")
+            .arg(tinted(DeviceColors::grey, 30), cardBorderRule()));
+    raiseContrastCard(steps);
     auto* stepColumn = new QVBoxLayout(steps);
     stepColumn->setContentsMargins(16, 16, 16, 16);
     stepColumn->setSpacing(10);

@@ -14,6 +14,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -633,6 +634,8 @@ HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing:
     scroll->viewport()->setAutoFillBackground(false);
     listHolder->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
+    // The list scrolls under the page's fixed head: the bar, the search and the chips.
+    ScrolledBarShadow::attach(m_chips)->follow(scroll);
 
     outer->addWidget(new ContentColumn(body, 720, true, this), 1);
     m_title->setText(browserText("settings.help.helpCenter"));

@@ -12,6 +12,7 @@
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -112,6 +113,7 @@ void BlockedAccountsScreen::rebuild()
             if (!first) {
                 auto* divider = new QFrame(list);
                 divider->setFrameShape(QFrame::HLine);
+                divider->setLineWidth(dividerThickness());
                 divider->setStyleSheet(
                     QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
                 rows->addWidget(divider);

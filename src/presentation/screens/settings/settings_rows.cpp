@@ -11,6 +11,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/settings/wrapped_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -507,6 +508,7 @@ Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QSt
         if (choice.dividerAfter) {
             auto* divider = new QFrame(list);
             divider->setFrameShape(QFrame::HLine);
+            divider->setLineWidth(dividerThickness());
             divider->setStyleSheet(colored(theme.scheme.outlineVariant));
             rows->addWidget(divider);
         }

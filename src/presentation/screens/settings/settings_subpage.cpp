@@ -3,6 +3,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 
 #include <QVBoxLayout>
 
@@ -18,7 +19,9 @@ SettingsSubpage::SettingsSubpage(state::ProviderContainer& container, routing::A
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(makeTitleBar(this, title, [this] { leaveScreen(*m_router); }));
+    QWidget* bar = makeTitleBar(this, title, [this] { leaveScreen(*m_router); });
+    outer->addWidget(bar);
+    m_barShadow = ScrolledBarShadow::attach(bar);
     m_content = new QVBoxLayout;
     outer->addLayout(m_content, 1);
 }
@@ -33,6 +36,7 @@ void SettingsSubpage::setBody(QWidget* body)
     m_shown = body;
     body->setParent(this);
     m_content->addWidget(body, 1);
+    m_barShadow->followIn(body);
 }
 
 QWidget* SettingsSubpage::centred(QWidget* inside)

@@ -8,6 +8,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class ScrolledBarShadow;
+
 namespace routing {
 class AppRouter;
 }
@@ -31,6 +33,7 @@ private:
     routing::AppRouter* m_router;
     QVBoxLayout* m_content = nullptr;
     QWidget* m_shown = nullptr;
+    ScrolledBarShadow* m_barShadow = nullptr;
 };
 
 } // namespace velmora

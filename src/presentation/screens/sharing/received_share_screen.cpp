@@ -469,6 +469,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#detailsCard { background: %1; border-radius: 12px;%2 }")
                             .arg(scheme.surfaceContainer.name(), cardBorderRule()));
+    raiseContrastCard(card);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 12);
     auto* head = new QHBoxLayout;
@@ -495,6 +496,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
     cardColumn->addLayout(head);
     auto* divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
+    divider->setLineWidth(dividerThickness());
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
     cardColumn->addWidget(divider);
     cardColumn->addWidget(detailRow(Icons::layers, SharingParts::text("sharing.frames"),

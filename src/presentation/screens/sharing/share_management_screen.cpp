@@ -13,6 +13,7 @@
 #include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/sharing/share_cards.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -203,6 +204,7 @@ ShareManagementScreen::ShareManagementScreen(
     });
     row->addWidget(reload);
     m_column->addWidget(bar);
+    m_barShadow = ScrolledBarShadow::attach(bar);
     runDetached(loadLocalData());
     rebuildNow();
 }
@@ -310,6 +312,7 @@ void ShareManagementScreen::rebuild()
         column->addStretch(1);
     }
     m_column->addWidget(m_body, 1);
+    m_barShadow->followIn(m_body);
 }
 
 QWidget* ShareManagementScreen::buildContent(const ShareState& state, const DateTime& now)

@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class ScrolledBarShadow;
+
 namespace routing {
 class AppRouter;
 }
@@ -79,6 +81,7 @@ private:
     QVBoxLayout* m_cardColumn = nullptr;
     DateTime m_cardsAt;
     QWidget* m_body = nullptr;
+    ScrolledBarShadow* m_barShadow = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -6,6 +6,7 @@
 #include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -172,6 +173,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     const SyncOperation& operation = m_item.operation;
     setStyleSheet(QStringLiteral("#pendingOperation { background: %1; border-radius: 12px;%2 }")
                       .arg(theme.scheme.surfaceContainer.name(), cardBorderRule()));
+    raiseContrastCard(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -318,7 +320,8 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QHBoxLayout;
+    auto* barWidget = new QWidget(this);
+    auto* bar = new QHBoxLayout(barWidget);
     bar->setContentsMargins(8, 8, 8, 8);
     // A plain page outside the router's locations: its back control pops the page itself.
     bar->addWidget(makeBackButton(this, [this] {
@@ -341,7 +344,8 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     m_spinner->setGeometry(0, 0, 40, 40);
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->addWidget(m_sync);
-    column->addLayout(bar);
+    column->addWidget(barWidget);
+    m_barShadow = ScrolledBarShadow::attach(barWidget);
     m_bodyLayout = new QVBoxLayout;
     column->addLayout(m_bodyLayout, 1);
     // Held for the screen's life, so that a rebuild's fresh watch finds the list it built.
@@ -473,6 +477,7 @@ void PendingChangesScreen::showBody(
     }
     m_content = content;
     m_bodyLayout->addWidget(content);
+    m_barShadow->followIn(content);
 }
 
 QStringList PendingChangesScreen::bodyTexts() const

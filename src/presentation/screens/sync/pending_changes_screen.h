@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class ProgressMark;
+class ScrolledBarShadow;
 
 // The card of one queued change: the kind's mark (with an error mark after a failed attempt),
 // the item's name, the operation, its age and its retries; a click shows the details (kind, id,
@@ -82,6 +83,7 @@ private:
     ProgressMark* m_spinner = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_content = nullptr;
+    ScrolledBarShadow* m_barShadow = nullptr;
     Body m_body = Body::loading;
     std::optional<state::AsyncValue<std::vector<EnrichedPendingOperation>>> m_shown;
     bool m_shownSyncing = false;

@@ -2,6 +2,7 @@
 
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
@@ -123,6 +124,7 @@ StrategyDetailAnalyticsScreen::StrategyDetailAnalyticsScreen(state::ProviderCont
         this, QStringLiteral("strategyAnalyticsScroll"), [this] { return pulled(); });
     m_column = body.column;
     outer->addWidget(body.area, 1);
+    ScrolledBarShadow::attach(m_titleBar)->follow(body.area);
     watch(strategyAnalyticsProvider(m_id));
     rebuildNow();
     resolveName().then([](const Task<void>& done) { (void)done.error(); });

@@ -4,6 +4,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_location.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -319,12 +320,13 @@ TeamAnalyticsScreen::TeamAnalyticsScreen(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     routing::AppRouter* at = m_router;
-    outer->addWidget(
-        teamTitleBar(this, teamText("team.teamAnalytics"), [at] { leaveScreen(*at); }));
+    QWidget* bar = teamTitleBar(this, teamText("team.teamAnalytics"), [at] { leaveScreen(*at); });
+    outer->addWidget(bar);
     const TeamScrollPage body
         = teamScrollPage(this, QStringLiteral("teamAnalyticsScroll"), [this] { return pulled(); });
     m_column = body.column;
     outer->addWidget(body.area, 1);
+    ScrolledBarShadow::attach(bar)->follow(body.area);
     watch(teamOverviewStatsProvider);
     watch(weeklyViewDataProvider);
     watch(analyticsAlertsProvider);

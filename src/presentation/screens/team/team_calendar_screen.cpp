@@ -2,6 +2,7 @@
 
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/widgets/team/team_parts.h"
 #include "presentation/widgets/team/training_calendar_section.h"
 
@@ -24,8 +25,9 @@ TeamCalendarScreen::TeamCalendarScreen(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     routing::AppRouter* at = &router;
-    column->addWidget(
-        teamTitleBar(this, teamText("training.calendarTitle"), [at] { leaveScreen(*at); }));
+    QWidget* bar
+        = teamTitleBar(this, teamText("training.calendarTitle"), [at] { leaveScreen(*at); });
+    column->addWidget(bar);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("teamCalendarScroll"));
     scroll->setWidgetResizable(true);
@@ -43,6 +45,7 @@ TeamCalendarScreen::TeamCalendarScreen(
     m_centring->addStretch(0);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
+    ScrolledBarShadow::attach(bar)->follow(scroll);
 }
 
 TrainingCalendarSection* TeamCalendarScreen::makeSection(bool coach)

@@ -1,5 +1,6 @@
 #include "presentation/screens/team/team_invite_screen.h"
 
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/widgets/team/team_doors.h"
 
 #include "data/providers/auth_provider.h"
@@ -248,8 +249,9 @@ void TeamInviteScreen::rebuild()
         column->addWidget(none, 1);
         return;
     }
-    column->addWidget(
-        teamTitleBar(m_body, teamText("team.invitePlayers"), [router] { leaveScreen(*router); }));
+    QWidget* bar
+        = teamTitleBar(m_body, teamText("team.invitePlayers"), [router] { leaveScreen(*router); });
+    column->addWidget(bar);
     const DateTime now = DateTime::now();
     // Each team's list is watched once: watched afresh at every rebuild it would load anew and
     // wake the next rebuild, without end.
@@ -291,6 +293,7 @@ void TeamInviteScreen::rebuild()
     m_scroll->setWidget(holder);
     column->addWidget(m_scroll, 1);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    ScrolledBarShadow::attach(bar)->follow(m_scroll);
     if (m_scrollToCard && m_linkCard) {
         m_scrollToCard = false;
         // Shown now rather than when the layout's queued show arrives: the card is measured

@@ -2,6 +2,7 @@
 
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_search_field.h"
@@ -70,6 +71,7 @@ TeamManagementScreen::TeamManagementScreen(
     outer->addWidget(m_titleBar);
     const TeamScrollPage body
         = teamScrollPage(this, QStringLiteral("teamManageScroll"), [this] { return refresh(); });
+    ScrolledBarShadow::attach(m_titleBar)->follow(body.area);
     QWidget* page = body.page;
     QVBoxLayout* pageColumn = body.column;
 

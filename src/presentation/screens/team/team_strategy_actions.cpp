@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/still_shown.h"
 #include "presentation/widgets/team/team_doors.h"
@@ -147,6 +148,7 @@ Task<void> TeamStrategyBrowserScreen::promptMove(TeamStrategy strategy)
         teamText("team.uncategorizedFolder"), 0, !strategy.folderId(), kNoFolder));
     auto* divider = new QFrame(sheet);
     divider->setFrameShape(QFrame::HLine);
+    divider->setLineWidth(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("color: %1").arg(theme.scheme.outlineVariant.name(QColor::HexArgb)));
     column->addWidget(divider);

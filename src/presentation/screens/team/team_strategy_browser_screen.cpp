@@ -3,6 +3,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/team/team_library_writes.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_filter.h"
@@ -290,6 +291,7 @@ TeamStrategyBrowserScreen::TeamStrategyBrowserScreen(
     column->addWidget(m_actionBar);
     m_host = new CrossFadeHost;
     column->addWidget(new ContentColumn(m_host, 1400, false, body), 1);
+    m_barShadow = ScrolledBarShadow::attach(m_actionBar);
     outer->addWidget(body, 1);
 
     run(loadPreferences());
@@ -431,6 +433,7 @@ void TeamStrategyBrowserScreen::showContent(
         m_content = area;
     }
     m_host->setContent(m_content, fade);
+    m_barShadow->followIn(m_content);
 }
 
 TeamFolderManifest TeamStrategyBrowserScreen::manifestNow() const

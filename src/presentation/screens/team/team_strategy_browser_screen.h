@@ -32,6 +32,7 @@ class BrowserActionBar;
 class BrowserGridView;
 class BrowserListView;
 class BrowserScopePanel;
+class ScrolledBarShadow;
 class CrossFadeHost;
 
 // What a member may do with one shared play: open and save a copy always; an organiser also
@@ -153,6 +154,7 @@ private:
     QToolButton* m_menu = nullptr;
     BrowserActionBar* m_actionBar = nullptr;
     CrossFadeHost* m_host = nullptr;
+    ScrolledBarShadow* m_barShadow = nullptr;
     QWidget* m_content = nullptr;
     QString m_kind;
     QString m_key;

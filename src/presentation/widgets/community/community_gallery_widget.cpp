@@ -6,6 +6,7 @@
 #include "data/providers/community/post_detail_providers.h"
 #include "data/repositories/community/remote_community_repository.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_filter_bar.h"
@@ -185,6 +186,8 @@ CommunityGalleryWidget::CommunityGalleryWidget(
     column->addWidget(m_content, 1);
     m_search = new CommunitySearchResultsView(container, router, m_content);
     m_search->hide();
+    // The results scroll under the filter bar.
+    ScrolledBarShadow::attach(m_bar)->followWithin(m_search);
     addRefreshKey(*this, [this] { pullToRefresh(); });
 
     listen(communitySortModeProvider, [this](const auto& previous, const CommunityFeedSort& next) {

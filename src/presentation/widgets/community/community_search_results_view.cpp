@@ -6,10 +6,12 @@
 #include "data/providers/community/community_filter_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/route_location.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
@@ -134,8 +136,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(
-            QStringLiteral("#searchResultCard { border: 1px solid %1; border-radius: 10px; }")
-                .arg(theme.scheme.outlineVariant.name()));
+            QStringLiteral("#searchResultCard { border: 1px solid %1; border-radius: 10px;%2 }")
+                .arg(theme.scheme.outlineVariant.name(), cardBorderRule()));
+        raiseContrastCard(this, 10);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(12);
@@ -336,6 +339,8 @@ void CommunitySearchResultsView::rebuild()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    // The last row of tags or authors, under which the posts scroll.
+    QWidget* lastRow = nullptr;
     if (!data.tags.empty()) {
         QHBoxLayout* row = nullptr;
         QScrollArea* area = sidewaysRow("searchTagRow", 40, row, box);
@@ -354,6 +359,7 @@ void CommunitySearchResultsView::rebuild()
         row->addStretch(1);
         area->viewport()->installEventFilter(new SidewaysWheel(area));
         column->addWidget(area);
+        lastRow = area;
     }
     if (!data.authors.empty()) {
         QHBoxLayout* row = nullptr;
@@ -375,6 +381,7 @@ void CommunitySearchResultsView::rebuild()
         row->addStretch(1);
         area->viewport()->installEventFilter(new SidewaysWheel(area));
         column->addWidget(area);
+        lastRow = area;
     }
     if (data.posts.empty()) {
         column->addWidget(noResults(), 1);
@@ -420,6 +427,8 @@ void CommunitySearchResultsView::rebuild()
     // A list that fits its window never scrolls: its size decides as well.
     m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
+    if (lastRow)
+        ScrolledBarShadow::attach(lastRow)->follow(m_list);
     setBody(box);
     m_listedQuery = query;
     QPointer<CommunitySearchResultsView> self(this);

@@ -228,14 +228,24 @@ StrategyPreviewCard::StrategyPreviewCard(state::ProviderContainer& container,
         update();
         followHover();
     });
+    m_themeTick = ThemeHost::instance().addListener([this] { followHover(); });
+}
+
+void StrategyPreviewCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followHover();
 }
 
 void StrategyPreviewCard::followHover()
 {
-    // Raised while hovered: a shadow of the card's elevation, cast round the scaled card.
-    const double raised = Curves::easeOut.transform(m_hover.value());
+    // Raised while hovered: a shadow of the card's elevation, cast round the scaled card. With
+    // high contrast the resting card stands at the theme's card elevation.
+    const AppTheme& theme = currentTheme();
+    const double resting = theme.controls.cardBorder ? theme.controls.cardElevation : 0;
+    const double elevation = resting + 6.0 * Curves::easeOut.transform(m_hover.value());
     if (!m_shadow) {
-        if (raised <= 0 || !parentWidget())
+        if (elevation <= 0 || !parentWidget() || !isVisible())
             return;
         m_shadow = new PanelShadow(this, parentWidget(), {}, 12 * scale());
         m_shadow->setShape([this] {
@@ -247,7 +257,7 @@ void StrategyPreviewCard::followHover()
         });
     }
     m_shadow->setRadius(12 * scale());
-    m_shadow->setShadows(elevationShadow(6.0 * raised));
+    m_shadow->setShadows(elevationShadow(elevation));
 }
 
 StrategyPreviewCard::~StrategyPreviewCard() = default;

@@ -46,6 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -65,6 +66,7 @@ private:
     QLabel* m_half = nullptr;
     AnimationController m_hover { AnimationController::Milliseconds { 150 } };
     Subscription m_hoverTick;
+    Subscription m_themeTick;
     // The shadow the raised (hovered) card casts on the row under it.
     PanelShadow* m_shadow = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/errors/error_cause.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/planner/planner_parts.h"
 
@@ -62,9 +63,10 @@ QFrame* planDetailCard(QWidget* parent)
     frame->setObjectName(QStringLiteral("planDetailCard"));
     frame->setStyleSheet(
         QStringLiteral("#planDetailCard { border: 1px solid %1; border-radius: 12px;"
-                       " background: %2; }")
+                       " background: %2;%3 }")
             .arg(currentTheme().scheme.outlineVariant.name(),
-                currentTheme().scheme.surfaceContainer.name()));
+                currentTheme().scheme.surfaceContainer.name(), cardBorderRule()));
+    raiseContrastCard(frame);
     return frame;
 }
 

@@ -5,6 +5,7 @@
 #include "i18n/locale_settings.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -100,6 +101,7 @@ PlanTargetSheet::PlanTargetSheet(std::optional<DateTime> day, QWidget* parent)
         plannerText("home.coach.addForSquadSub"), this));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
+    divider->setLineWidth(dividerThickness());
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
     column->addWidget(divider);
     column->addWidget(new TargetTile(PlanSource::personal, plannerText("home.coach.addPrivate"),

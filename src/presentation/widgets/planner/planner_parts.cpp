@@ -1,4 +1,6 @@
 #include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 
 #include "presentation/widgets/plans/plan_notes_field.h"
 
@@ -165,10 +167,11 @@ PlanTapCard::PlanTapCard(
     if (look == Look::plain)
         return;
     setObjectName(QStringLiteral("planTapCard"));
-    setStyleSheet(
-        QStringLiteral("#planTapCard { border: 1px solid %1; border-radius: 12px;"
-                       " background: %2; }")
-            .arg(theme.scheme.outlineVariant.name(), theme.scheme.surfaceContainer.name()));
+    setStyleSheet(QStringLiteral("#planTapCard { border: 1px solid %1; border-radius: 12px;"
+                                 " background: %2;%3 }")
+                      .arg(theme.scheme.outlineVariant.name(), theme.scheme.surfaceContainer.name(),
+                          cardBorderRule()));
+    raiseContrastCard(this);
 }
 
 void PlanTapCard::tap()
@@ -228,6 +231,7 @@ PlannerPage::PlannerPage(state::ProviderContainer& container, routing::AppRouter
     m_actions->setSpacing(4);
     row->addLayout(m_actions);
     outer->addWidget(bar);
+    m_barShadow = ScrolledBarShadow::attach(bar);
     m_content = new QVBoxLayout;
     outer->addLayout(m_content, 1);
 }
@@ -286,6 +290,7 @@ void PlannerPage::setBody(QWidget* body)
     body->setParent(this);
     m_content->addWidget(body, 1);
     body->show();
+    m_barShadow->followIn(body);
 }
 
 QWidget* PlannerPage::centredText(const QString& text)

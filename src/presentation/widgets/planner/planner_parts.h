@@ -32,6 +32,8 @@ class QHBoxLayout;
 
 namespace velmora {
 
+class ScrolledBarShadow;
+
 namespace routing {
 class AppRouter;
 struct ScreenArguments;
@@ -109,6 +111,7 @@ private:
     QHBoxLayout* m_actions = nullptr;
     QVBoxLayout* m_content = nullptr;
     QWidget* m_shown = nullptr;
+    ScrolledBarShadow* m_barShadow = nullptr;
 };
 
 // Opens `dialog` (window-modal, never a nested loop) and completes with whether it was

@@ -485,6 +485,7 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
                           .arg(clipping ? SharingParts::tinted(scheme.error, 0.1)
                                         : scheme.surfaceContainerHigh.name(),
                               border));
+        raiseContrastCard(this);
         column->setContentsMargins(12, 12, 12, 12);
         auto* row = new QHBoxLayout;
         row->setSpacing(12);

@@ -172,6 +172,7 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     QFrame* card
         = named(new PressFrame(std::move(onPressed), parent), QStringLiteral("agendaCard"));
     card->setProperty("lead", lead);
+    raiseContrastCard(card, 16);
     const DateTime& when = *plan.scheduledAt();
     auto* outer = new QVBoxLayout(card);
     outer->setContentsMargins(14, 12, 14, 12);
@@ -351,6 +352,7 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
     if (!agenda->later.empty()) {
         const AgendaSection later = agendaSection(teamText("team.hub.later"), holder);
         QFrame* card = named(new QFrame(later.section), QStringLiteral("laterCard"));
+        raiseContrastCard(card, 16);
         auto* rows = new QVBoxLayout(card);
         rows->setContentsMargins(0, 4, 0, 4);
         rows->setSpacing(0);
@@ -358,6 +360,7 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
             if (i > 0) {
                 auto* divider = named(new QFrame(card), QStringLiteral("agendaDivider"));
                 divider->setFrameShape(QFrame::HLine);
+                divider->setLineWidth(dividerThickness());
                 rows->addWidget(divider);
             }
             const TrainingPlan plan = agenda->later[i];

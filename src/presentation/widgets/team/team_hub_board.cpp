@@ -134,6 +134,8 @@ QFrame* styledPressable(
         QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px;%3 }")
             .arg(name, filled ? scheme.surfaceContainer.name() : QStringLiteral("transparent"),
                 filled ? cardBorderRule() : QString()));
+    if (filled)
+        raiseContrastCard(frame, 16);
     return frame;
 }
 

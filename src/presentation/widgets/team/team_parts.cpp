@@ -213,6 +213,7 @@ void styleTeamCard(QFrame* card, const QString& objectName)
     card->setStyleSheet(
         QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px;%3 }")
             .arg(objectName, currentTheme().scheme.surfaceContainer.name(), cardBorderRule()));
+    raiseContrastCard(card, 16);
 }
 
 QFrame* teamCard(QWidget* parent, const QString& objectName)

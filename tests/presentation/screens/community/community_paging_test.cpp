@@ -24,6 +24,7 @@
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 
 #include "core/errors/community_exceptions.h"
 #include "core/platform_errors.h"
@@ -514,6 +515,81 @@ TEST_F(CommunityPaging, FilterChangesSettleBeforeOneFetchAndAnOldFeedIsFetchedOn
     view = gallery();
     ASSERT_EQ(backend->feedQueries.size(), 4u);
     EXPECT_FALSE(backend->feedQueries[3].cursor);
+}
+
+// A search result's card is the theme's card with high contrast: outlined and raised.
+TEST_F(CommunityPaging, SearchResultCardsAreRaisedAndOutlinedInHighContrastOnly)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->found = postsOf(3, "s");
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        CommunitySearchResultsView view(container(), router.get(), host.get());
+        view.resize(800, 600);
+        view.show();
+        container()
+            .notifier(communitySearchTextProvider)
+            ->setSearchText(contrast ? QStringLiteral("press") : QStringLiteral("pass"));
+        advance(400ms);
+        ASSERT_EQ(view.shows(), CommunitySearchResultsView::Shows::results);
+        const QList<QWidget*> cards
+            = view.findChildren<QWidget*>(QStringLiteral("searchResultCard"));
+        ASSERT_FALSE(cards.isEmpty());
+        EXPECT_EQ(outlinedAsCard(cards.front()), contrast);
+        EXPECT_EQ(raisedAsCard(cards.front()), contrast);
+    }
+}
+
+// The gallery's filter bar casts the theme's scrolled elevation once search results scroll
+// under it, eight with high contrast, and none once the search ends.
+TEST_F(CommunityPaging, TheFilterBarCastsItsShadowOnceResultsScrollUnderIt)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->feed = postsOf(3, "p");
+    backend->found = postsOf(12, "s");
+    const ScopedContrast scoped(true);
+    const auto view = gallery();
+    container().notifier(communitySearchTextProvider)->setSearchText(QStringLiteral("press"));
+    advance(400ms);
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::search);
+    QScrollArea* list = nullptr;
+    for (QScrollArea* each : view->findChildren<QScrollArea*>(QStringLiteral("searchResultList")))
+        if (each->isVisible())
+            list = each;
+    expectBarShadowFollows(view.get(), list);
+    ASSERT_NE(list, nullptr);
+    list->verticalScrollBar()->setValue(40);
+    ASSERT_NE(castBarShadow(view.get()), nullptr);
+    container().notifier(communitySearchTextProvider)->setSearchText(QString());
+    advance(400ms);
+    EXPECT_EQ(castBarShadow(view.get()), nullptr) << "the feed again";
+
+    // Under a row of authors the posts scroll under that row, and only there.
+    backend->authors = { { QStringLiteral("coach_ann"), QStringLiteral("Ann Coach"), 12 } };
+    container().notifier(communitySearchTextProvider)->setSearchText(QStringLiteral("pass"));
+    advance(400ms);
+    QScrollArea* authors = nullptr;
+    list = nullptr;
+    for (QScrollArea* each : view->findChildren<QScrollArea*>())
+        if (each->isVisible() && each->objectName() == QStringLiteral("searchAuthorRow"))
+            authors = each;
+        else if (each->isVisible() && each->objectName() == QStringLiteral("searchResultList"))
+            list = each;
+    ASSERT_NE(authors, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->verticalScrollBar()->setValue(40);
+    QApplication::processEvents();
+    int cast = 0;
+    for (QWidget* each : view->findChildren<QWidget*>(QStringLiteral("scrolledBarShadow")))
+        if (auto* shadow = dynamic_cast<ScrolledBarShadow*>(each);
+            shadow && shadow->isCast() && shadow->isVisible()) {
+            ++cast;
+            EXPECT_EQ(shadow->parentWidget(), authors->parentWidget());
+            EXPECT_EQ(shadow->y(), authors->geometry().bottom() + 1);
+        }
+    EXPECT_EQ(cast, 1);
 }
 
 TEST_F(CommunityPaging, SearchResultsPageFromTheirEighteenthRowAndAuthorsWearTheirAtSign)

@@ -104,6 +104,23 @@ TEST_F(DeviceQrScreen, CountsDownFromTheCreatedRequestAndExpiresEvenWhileApprovi
     EXPECT_GE(service->cancels, 1) << "leaving forgets the temporary key pair";
 }
 
+// The request's details are the theme's card with high contrast: outlined and raised; flat again
+// in the normal theme.
+TEST_F(DeviceQrScreen, TheRequestDetailsAreARaisedOutlinedCardInHighContrastOnly)
+{
+    QFrame* details = nullptr;
+    {
+        const ScopedContrast scoped(true);
+        openWithRequest();
+        deliver(AuthRequestStatus::awaitingApproval);
+        details = screen()->findChild<QFrame*>(QStringLiteral("requestDetails"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(outlinedAsCard(details));
+        EXPECT_TRUE(raisedAsCard(details));
+    }
+    EXPECT_FALSE(raisedAsCard(details));
+}
+
 TEST_F(DeviceQrScreen, PasswordConfirmationKeepsTheDialogOnAWrongPasswordThenApproves)
 {
     DeviceTeamKeypairs pairs;
@@ -243,6 +260,22 @@ TEST_F(DeviceWaitingScreen, SubmitsCountsDownAndCompletesOnApproval)
     EXPECT_EQ(handover->registrations, 1);
     EXPECT_EQ(snackText(), QStringLiteral("Device authorized successfully!"));
     EXPECT_EQ(location(), QStringLiteral("/coach"));
+}
+
+// The steps on the trusted device are the theme's card with high contrast: outlined and raised;
+// flat again in the normal theme.
+TEST_F(DeviceWaitingScreen, TheTrustedStepsAreARaisedOutlinedCardInHighContrastOnly)
+{
+    QFrame* steps = nullptr;
+    {
+        const ScopedContrast scoped(true);
+        openWaiting(90);
+        steps = screen()->findChild<QFrame*>(QStringLiteral("trustedSteps"));
+        ASSERT_NE(steps, nullptr);
+        EXPECT_TRUE(outlinedAsCard(steps));
+        EXPECT_TRUE(raisedAsCard(steps));
+    }
+    EXPECT_FALSE(raisedAsCard(steps));
 }
 
 TEST_F(DeviceWaitingScreen, APassedExpiryShowsExpiredAndLeavesOnTheFirstTick)

@@ -36,7 +36,9 @@
 #include "../routed_screen_fixture.h"
 #include "presentation/providers/team/team_fakes.h"
 
+#include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/sync/sync_locked_banner.h"
+#include "support/high_contrast_look.h"
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -868,6 +870,42 @@ TEST_F(HomeScreensTest, TheStudyHeroFollowsTheStandingWhileTheHomeIsShown)
         EXPECT_EQ(hero->values().progressText,
             QStringLiteral("%1 of 2 strategies studied").arg(step.standing.done));
     }
+}
+
+// With high contrast a recent play's card rests at the theme's card elevation, its shadow cast
+// round it so that its picture stays where it is; the usual themes raise it on hover only.
+TEST_F(HomeScreensTest, APreviewCardRestsRaisedInHighContrastOnly)
+{
+    use(plays(3), {});
+    showCoachHome();
+    auto* recent = find<RecentStrategiesRow>();
+    ASSERT_TRUE(recent);
+    auto* card = findWidget<StrategyPreviewCard>(recent);
+    ASSERT_TRUE(card);
+    const QRect picture = card->pictureRect();
+    EXPECT_TRUE(!card->shadow() || card->shadow()->shadows().empty());
+    const ScopedContrast scoped(true);
+    ASSERT_TRUE(card->shadow());
+    EXPECT_FALSE(card->shadow()->shadows().empty());
+    EXPECT_EQ(card->pictureRect(), picture);
+}
+
+// The study hero is the theme's card with high contrast: outlined and raised.
+TEST_F(HomeScreensTest, TheStudyHeroIsOutlinedInHighContrastOnly)
+{
+    use(plays(2), {}, true);
+    overrideWith(trainingPlansProvider.overrideWithValue({ leadPlan() }));
+    overrideWith(planStudyStandingProvider.overrideWith(
+        [](state::Ref&, const QString&) -> Task<StudyStanding> {
+            return Task<StudyStanding>::ready(StudyStanding { 0, StudyStage::toStudy, 2 });
+        }));
+    showPlayerHome();
+    settle();
+    auto* hero = const_cast<PlanStudyHero*>(find<PlanStudyHero>());
+    ASSERT_TRUE(hero);
+    EXPECT_FALSE(outlinedAsCard(hero));
+    const ScopedContrast scoped(true);
+    EXPECT_TRUE(outlinedAsCard(hero));
 }
 
 // The lead plan's questions take the now card once its study is finished and any are due.

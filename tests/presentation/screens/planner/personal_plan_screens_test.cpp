@@ -25,6 +25,7 @@
 #include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 
 #include "../routed_screen_fixture.h"
 
@@ -243,6 +244,52 @@ TEST_F(PersonalPlanScreensTest, TheDetailMarksDatesAndMinutesWithIconsAndBoxesNo
     const QPoint inBox = notes->mapTo(card, QPoint(notes->width() - 6, notes->height() / 2));
     const QPoint onCard = notes->mapTo(card, QPoint(notes->width() - 6, -3));
     EXPECT_NE(drawn.pixel(inBox), drawn.pixel(onCard)) << "a box of its own shade";
+}
+
+// The plans' list cards and the plan's detail cards are the theme's cards with high contrast:
+// outlined and raised.
+TEST_F(PersonalPlanScreensTest, ThePlanCardsAreRaisedAndOutlinedInHighContrastOnly)
+{
+    const auto cards = [this](const char* name) {
+        QList<QWidget*> shown;
+        for (QWidget* card : host->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (card->isVisible())
+                shown << card;
+        return shown;
+    };
+    QWidget* detail = nullptr;
+    {
+        const ScopedContrast scoped(true);
+        open(QStringLiteral("/planner/plays"));
+        ASSERT_FALSE(cards("planDetailCard").isEmpty());
+        detail = cards("planDetailCard").front();
+        EXPECT_TRUE(outlinedAsCard(detail)) << "detail card";
+        EXPECT_TRUE(raisedAsCard(detail)) << "detail card";
+        QWidget ground;
+        ground.resize(400, 120);
+        auto* listCard = new PlanTapCard(
+            QStringLiteral("Session"), [] {}, &ground);
+        listCard->setGeometry(20, 20, 360, 64);
+        ground.show();
+        settle();
+        EXPECT_TRUE(outlinedAsCard(listCard)) << "list card";
+        EXPECT_TRUE(raisedAsCard(listCard)) << "list card";
+    }
+    EXPECT_FALSE(raisedAsCard(detail)) << "the normal theme";
+}
+
+// The plan's bar casts the theme's scrolled elevation once the plan scrolls under it, eight with
+// high contrast.
+TEST_F(PersonalPlanScreensTest, TheBarCastsItsShadowOnceThePlanScrollsUnderIt)
+{
+    const ScopedContrast scoped(true);
+    open(QStringLiteral("/planner/plays"));
+    host->resize(1280, 200);
+    router->navigator()->resize(1280, 200);
+    settle();
+    auto* detail = shown<PersonalPlanDetailScreen>();
+    ASSERT_NE(detail, nullptr);
+    expectBarShadowFollows(detail, detail->findChild<QScrollArea*>());
 }
 
 TEST_F(PersonalPlanScreensTest, OnlyAKnownPlayOffersItsView)

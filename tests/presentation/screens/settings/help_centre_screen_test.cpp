@@ -247,6 +247,16 @@ TEST_F(HelpCentre, TheCardsAreOutlinedAndTheDividerThickInHighContrastOnly)
     EXPECT_EQ(dividerOf(screen()->footer()), 2);
 }
 
+// The page's head casts the theme's scrolled elevation once the questions scroll under it,
+// eight with high contrast.
+TEST_F(HelpCentre, TheHeadCastsItsShadowOnceTheQuestionsScrollUnderIt)
+{
+    const ScopedContrast scoped(true);
+    open(QStringLiteral("/help-centre"));
+    expectBarShadowFollows(
+        screen(), screen()->findChild<QAbstractScrollArea*>(QStringLiteral("faqScroll")));
+}
+
 TEST_F(HelpCentre, EveryOpeningOfAnAnswerIsRecorded)
 {
     open(QStringLiteral("/help-centre"));

@@ -20,6 +20,7 @@
 #include "presentation/widgets/settings/manage_devices_tile.h"
 #include "presentation/widgets/settings/manage_shares_tile.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace velmora::testing {
 namespace {
@@ -174,6 +176,28 @@ TEST_F(SettingsPages, BlockedAccountsShowTheListTheEmptyMessageOrRetry)
     click(findWidgets<QPushButton>(screen).front());
     EXPECT_EQ(rowTitles(), (QStringList { "@coach_ann", "Former member" }));
     EXPECT_EQ(snackText(), "Could not unblock this account. Check your connection and try again.");
+}
+
+// With high contrast a settings page's bar casts the theme's scrolled elevation, eight, once its
+// list scrolls under it, and the list's dividers are two thick.
+TEST_F(SettingsPages, HighContrastDeepensTheBarsShadowAndThickensTheDividers)
+{
+    auto list = std::make_shared<std::optional<std::vector<BlockedUser>>>(
+        std::vector<BlockedUser> { blocked("a", QStringLiteral("coach_ann"), std::nullopt),
+            blocked("b", QStringLiteral("coach_bo"), std::nullopt),
+            blocked("c", QStringLiteral("coach_cy"), std::nullopt) });
+    overrideWith(
+        myBlocksProvider.overrideWith([list] { return std::make_shared<HeldBlocks>(list); }));
+    const ScopedContrast scoped(true);
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings/blocked-accounts"));
+    host->resize(1280, 180);
+    router->navigator()->resize(1280, 180);
+    settle();
+    auto* screen = dynamic_cast<BlockedAccountsScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->body(), BlockedAccountsScreen::Body::list);
+    expectBarShadowFollows(screen, screen->findChild<QScrollArea*>());
+    EXPECT_EQ(lineDividerWidths(screen), (std::vector<int> { 2, 2 }));
 }
 
 TEST_F(SettingsPages, NotificationsWaitForATeamAndPutAFailedSwitchBack)

@@ -279,6 +279,20 @@ TEST_F(ShareManagementPage, TheCardsAreOutlinedAndTheirDividersThickInHighContra
     EXPECT_EQ(look(), std::pair(true, 2));
 }
 
+// The bar casts the theme's scrolled elevation once the links scroll under it, eight with high
+// contrast.
+TEST_F(ShareManagementPage, TheBarCastsItsShadowOnceTheLinksScrollUnderIt)
+{
+    for (int i = 0; i < 12; ++i)
+        cloud->listed.push_back(shareAt(
+            QString::number(i).toStdString().c_str(), ShareLifecycle::active, DateTime::now()));
+    const ScopedContrast scoped(true);
+    open();
+    ASSERT_TRUE(page());
+    expectBarShadowFollows(
+        page(), page()->findChild<QAbstractScrollArea*>(QStringLiteral("shares_list")));
+}
+
 TEST_F(ShareManagementPage, NoLinksShowsTheEmptyStateAndAFailedReloadOffersRetry)
 {
     open();

@@ -27,6 +27,7 @@
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 #include "support/link_size_play.h"
 
 #include "core/links/link_secret_vault.h"
@@ -611,6 +612,25 @@ TEST_F(ReceivedSharePage, ThePreviewAndTheDetailsAreRoundedCardsThatCutTheirCont
         EXPECT_NE(QColor(drawn.pixel(1, h / 2)).rgb(), pageGround.rgb());
         EXPECT_NE(QColor(drawn.pixel(w / 2, h - 1)).rgb(), pageGround.rgb());
     }
+}
+
+// The details are the theme's card with high contrast: outlined and raised, their divider two
+// thick; flat again in the normal theme.
+TEST_F(ReceivedSharePage, TheDetailsAreARaisedOutlinedCardInHighContrastOnly)
+{
+    QWidget* card = nullptr;
+    {
+        const ScopedContrast scoped(true);
+        open();
+        publish({ .strategy = play(), .shareId = QStringLiteral("share1"), .allowCopying = true });
+        ASSERT_EQ(page()->shows(), ReceivedShareScreen::Shows::success);
+        card = page()->findChild<QWidget*>(QStringLiteral("detailsCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(outlinedAsCard(card));
+        EXPECT_TRUE(raisedAsCard(card));
+        EXPECT_EQ(lineDividerWidths(card), std::vector<int> { 2 });
+    }
+    EXPECT_FALSE(raisedAsCard(card));
 }
 
 TEST_F(ReceivedSharePage, AnEndedLinkCountsItsShowing)

@@ -9,6 +9,7 @@
 #include "presentation/painters/sample_plays.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
+#include "support/high_contrast_look.h"
 #include "support/shown_preview_sheet.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,24 @@ TEST_F(ViewerPreviewTest, ThePanelWarnsOfAClippingFrameAndOffersOnlyTheGivenWays
         QStringLiteral("Automatic framing: every player stays in view")));
     EXPECT_FALSE(PreviewStill(empty).contentBounds());
     EXPECT_TRUE(PreviewStill(clipping).contentBounds());
+}
+
+// The card form is the theme's card with high contrast: outlined and raised.
+TEST_F(ViewerPreviewTest, TheCardIsRaisedAndOutlinedInHighContrastOnly)
+{
+    const Strategy fitting = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {});
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        QWidget ground;
+        ground.resize(400, 260);
+        auto* card = new ViewerPreviewPanel({ .strategy = fitting, .onOpen = [] {} }, &ground);
+        card->setGeometry(20, 20, 360, 200);
+        ground.show();
+        settle();
+        EXPECT_EQ(outlinedAsCard(card), contrast);
+        EXPECT_EQ(raisedAsCard(card), contrast);
+    }
 }
 
 TEST_F(ViewerPreviewTest, TheSheetOnDemandSwitchesDevicesAndRunsOnceItIsUp)

@@ -296,6 +296,7 @@ TEST_F(PendingChanges, TheCardsAreOutlinedAndTheirDividersThickInHighContrastOnl
         const std::vector<PendingOperationTile*> tiles = screen->tiles();
         ASSERT_EQ(tiles.size(), 1u);
         EXPECT_EQ(outlinedAsCard(tiles.front()), contrast);
+        EXPECT_EQ(raisedAsCard(tiles.front()), contrast);
         auto* details = tiles.front()->findChild<QWidget*>(QStringLiteral("operationDetails"));
         ASSERT_NE(details, nullptr);
         int divider = 0;
@@ -304,6 +305,18 @@ TEST_F(PendingChanges, TheCardsAreOutlinedAndTheirDividersThickInHighContrastOnl
                 divider = frame->maximumHeight();
         EXPECT_EQ(divider, contrast ? 2 : 1);
     }
+}
+
+// The bar casts the theme's scrolled elevation once the list scrolls under it, eight with high
+// contrast.
+TEST_F(PendingChanges, TheBarCastsItsShadowOnceTheListScrollsUnderIt)
+{
+    for (int i = 0; i < 24; ++i)
+        enqueue(operation(QStringLiteral("group_%1").arg(i), SyncEntityType::templateGroup,
+            SyncOperationType::remove, 59 + i, 0));
+    const ScopedContrast scoped(true);
+    open();
+    expectBarShadowFollows(screen, screen->findChild<QScrollArea*>());
 }
 
 TEST(PendingOperationTexts, AgesAndQueuedTimesFromTheirOwnFields)

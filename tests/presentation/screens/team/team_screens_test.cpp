@@ -1059,8 +1059,8 @@ TEST_F(TeamScreens, TheTeamNameHintIsOneExample)
     EXPECT_EQ(create->nameField()->placeholderText(), QStringLiteral("e.g., Riverside FC U18"));
 }
 
-// The team's cards, on the board and on its pages, are outlined as the theme's cards with high
-// contrast and keep their plain ground otherwise.
+// The team's cards, on the board and on its pages, are outlined and raised as the theme's cards
+// with high contrast and keep their plain ground otherwise.
 TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
@@ -1068,7 +1068,7 @@ TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
         router->push(QStringLiteral("/team/invite"));
         settle();
         auto* card = host->findChild<QFrame*>(QStringLiteral("inviteConfig"));
-        const bool outlined = card && outlinedAsCard(card);
+        const bool outlined = card && outlinedAsCard(card) && raisedAsCard(card);
         EXPECT_NE(card, nullptr);
         router->pop();
         settle();
@@ -1080,9 +1080,61 @@ TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
         auto* tile = host->findChild<QFrame*>(QStringLiteral("libraryTile"));
         ASSERT_NE(tile, nullptr);
         EXPECT_TRUE(outlinedAsCard(tile)) << "board tile";
+        EXPECT_TRUE(raisedAsCard(tile)) << "board tile";
         EXPECT_TRUE(inviteCardOutlined());
     }
     EXPECT_FALSE(inviteCardOutlined()) << "normal theme";
+}
+
+// On the team's pages the bar casts the theme's scrolled elevation once the page scrolls under
+// it, eight with high contrast.
+TEST_F(TeamScreens, TheBarsCastTheirShadowOnceThePageScrollsUnderThem)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const ScopedContrast scoped(true);
+    open(QStringLiteral("/team"));
+    // Short enough that every page scrolls.
+    host->resize(1280, 200);
+    router->navigator()->resize(1280, 200);
+    settle();
+    for (const char* page :
+        { "/team/calendar", "/team/invite", "/team/manage", "/team/analytics" }) {
+        SCOPED_TRACE(page);
+        router->push(QString::fromLatin1(page));
+        advance(400ms);
+        QWidget* top = topPage();
+        QAbstractScrollArea* area = nullptr;
+        for (QAbstractScrollArea* each : top->findChildren<QAbstractScrollArea*>())
+            if (!area && each->isVisible() && each->verticalScrollBar()->maximum() > 0)
+                area = each;
+        expectBarShadowFollows(top, area);
+        router->pop();
+        advance(400ms);
+    }
+}
+
+// With high contrast the agenda's cards are raised as the theme's cards, the later card outlined
+// too, and the divider between later sessions is two thick.
+TEST_F(TeamScreens, TheAgendasCardsAreRaisedAndItsDividerThickInHighContrast)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const DateTime now = DateTime::now();
+    const auto inDays = [&now](const char* id, int days) {
+        return teamPlan(
+            id, id, TrainingPlanStatus::published, now.addMicroseconds(days * 86'400'000'000LL));
+    };
+    plans = { inDays("p1", 1), inDays("p2", 9), inDays("p3", 12) };
+    const ScopedContrast scoped(true);
+    open(QStringLiteral("/team"));
+    settle();
+    auto* next = host->findChild<QFrame*>(QStringLiteral("agendaCard"));
+    auto* later = host->findChild<QFrame*>(QStringLiteral("laterCard"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(raisedAsCard(next));
+    EXPECT_TRUE(raisedAsCard(later));
+    EXPECT_TRUE(outlinedAsCard(later));
+    EXPECT_EQ(lineDividerWidths(later), std::vector<int> { 2 });
 }
 
 TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)

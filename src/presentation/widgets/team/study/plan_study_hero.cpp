@@ -1,4 +1,5 @@
 #include "presentation/widgets/team/study/plan_study_hero.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/lines_label.h"
 
 #include "presentation/providers/team/study/plan_study_providers.h"
@@ -175,7 +176,10 @@ void PlanStudyHero::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(currentTheme().scheme.surfaceContainerHigh);
+    const QColor fill = currentTheme().scheme.surfaceContainerHigh;
+    if (paintContrastCard(p, QRectF(rect()), fill, 20))
+        return;
+    p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 20, 20);
 }
 

@@ -1,4 +1,5 @@
 #include "presentation/widgets/team/study/study_overview.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/lines_label.h"
 
 #include "presentation/providers/team/study/plan_study_providers.h"
@@ -268,8 +269,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(StudyFlowTheme::theme().scheme.surfaceContainerHigh);
-        p.drawRoundedRect(rect(), 12, 12);
+        const QColor ground = StudyFlowTheme::theme().scheme.surfaceContainerHigh;
+        // On the study's own dark ground the outline is the dark theme's.
+        if (!paintContrastCard(
+                p, QRectF(rect()), ground, 12, StudyFlowTheme::theme().scheme.outline)) {
+            p.setBrush(ground);
+            p.drawRoundedRect(rect(), 12, 12);
+        }
         const QRectF badge(12, (height() - 30) / 2.0, 30, 30);
         const QColor accent = QColor::fromRgba(StudyFlowTheme::accent);
         QColor fill = accent;

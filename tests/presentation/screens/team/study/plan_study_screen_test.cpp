@@ -1,4 +1,5 @@
 #include "presentation/screens/team/study/plan_study_screen.h"
+#include "support/high_contrast_look.h"
 #include "support/symbol_texts.h"
 
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -10,6 +11,7 @@
 #include "presentation/widgets/team/exercises/board_answers.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_step_view.h"
+#include "presentation/widgets/team/study/flow/study_flow_page.h"
 #include "presentation/widgets/team/study/flow/study_flow_pages.h"
 #include "presentation/widgets/team/study/study_feed_card.h"
 #include "presentation/widgets/team/study/study_feed_pager.h"
@@ -200,6 +202,20 @@ TEST_F(PlanStudyScreenTest, TheOverviewOpensTheFeedAndKeysTurnPagesButNotPastThe
     EXPECT_EQ(screen->pager()->pageAt(0), nullptr);
     key(Qt::Key_Escape);
     EXPECT_FALSE(screen->feedOpen()) << "back closes the feed first";
+}
+
+// With high contrast the overview's steps are the theme's cards, outlined in the study's own
+// dark outline.
+TEST_F(PlanStudyScreenTest, TheStepsAreOutlinedInHighContrastOnly)
+{
+    useThreePlays();
+    openRouted();
+    auto* step = host->findChild<QWidget*>(QStringLiteral("study-step-row"));
+    ASSERT_NE(step, nullptr);
+    const QColor outline = StudyFlowTheme::theme().scheme.outline;
+    EXPECT_FALSE(outlinedIn(step, outline));
+    const ScopedContrast scoped(true);
+    EXPECT_TRUE(outlinedIn(step, outline));
 }
 
 TEST_F(PlanStudyScreenTest, ClosingTheFeedOnAPlayFinishesItsView)
