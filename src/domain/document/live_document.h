@@ -82,6 +82,12 @@ public:
     // The keyframes of the play being loaded could not be read: what the editor shows in their
     // place must never be saved over the stored play, so autosave stays off for it.
     virtual void keepLoadFailureUnsaved() { }
+    // The editor that showed the held map closed; `lastSave` is its final save (a ready task
+    // when it made none). What only that editor's saves reuse may go once the save is done.
+    virtual void editorClosed(Task<void> lastSave)
+    {
+        lastSave.then([](const Task<void>& done) { (void)done.error(); });
+    }
 
     // Writes (authored metadata entries) or removes (none) the five "viewer_frame_" keys of the
     // held map's metadata in place, then markEdited. The entries are what

@@ -5,6 +5,21 @@
 
 namespace velmora {
 
+namespace {
+// QString equality, the last unit looked at first: a moved object is sought among the ids of
+// every leaf its rectangle overlaps, and ids of one kind share their length and most of their
+// start, so the end tells most of them apart without the library's comparison.
+bool sameId(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    if (n == 0 || a.constData() == b.constData())
+        return true;
+    return a.constData()[n - 1] == b.constData()[n - 1] && a == b;
+}
+} // namespace
+
 bool SpatialIndex::overlaps(const QRectF& a, const QRectF& b)
 {
     return b.right() > a.left() && a.right() > b.left() && b.bottom() > a.top()
@@ -161,7 +176,7 @@ bool SpatialIndex::Node::reports(const Entry& entry, const QRectF& rect, const B
         return false;
     }
     for (const Entry& e : entries)
-        if (e.id == entry.id && reportsHere(e, rect, root))
+        if (sameId(e.id, entry.id) && reportsHere(e, rect, root))
             return true;
     return false;
 }
@@ -171,7 +186,7 @@ void SpatialIndex::Node::remove(const QString& id, const QRectF& rect)
     if (!overlaps(rect, bounds))
         return;
     if (!children) {
-        std::erase_if(entries, [&](const Entry& e) { return e.id == id; });
+        std::erase_if(entries, [&](const Entry& e) { return sameId(e.id, id); });
         return;
     }
     std::size_t total = 0;

@@ -1389,7 +1389,7 @@ FieldEditorWidgetState::PaintedObjects FieldEditorWidgetState::paintedObjects()
         if (!properties.is_object())
             properties = Json::object();
         properties["position"] = positionJson(state.position());
-        StrategyObject placed = object.copyWith({ .properties = JsonMap(properties) });
+        StrategyObject placed = object.copyWith({ .properties = JsonMap(std::move(properties)) });
         if (!configuration)
             configuration = getFieldConfiguration();
         const ObjectGeometry geometry

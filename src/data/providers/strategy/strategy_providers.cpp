@@ -236,6 +236,7 @@ void CurrentStrategy::setInteractionIdle()
 
 void CurrentStrategy::beginLoading()
 {
+    ++m_loads;
     m_autoSaveDisabled = true;
     syncToCloud(true);
     cancelAutoSave();
@@ -250,6 +251,18 @@ void CurrentStrategy::beginLoading()
     m_lastContentSave.reset();
     if (std::exchange(m_loadFailed, false))
         setStatus([](SaveStatusNotifier& status) { status.reset(); });
+}
+
+void CurrentStrategy::editorClosed(Task<void> lastSave)
+{
+    // The keyframes' maps kept for the closed editor's saves go once its last save is done, not
+    // when the next play begins loading: opening a play then frees nothing of the one before. A
+    // later save of this play works them out again.
+    lastSave.then([this, alive = keepAlive(), loads = m_loads](const Task<void>& done) {
+        (void)done.error();
+        if (mounted() && loads == m_loads)
+            m_frameJsonCache.clear();
+    });
 }
 
 void CurrentStrategy::disableAutoSave()

@@ -66,6 +66,7 @@ public:
     void syncToCloud(bool force = false) override;
     void cancelAutoSave() override;
     void keepLoadFailureUnsaved() override;
+    void editorClosed(Task<void> lastSave) override;
 
     // For tests and diagnostics.
     const FrameJsonCache& frameJsonCache() const { return m_frameJsonCache; }
@@ -121,6 +122,8 @@ private:
     bool m_strategiesCacheStale = false;
     bool m_templatesCacheStale = false;
     bool m_loadFailed = false;
+    // Plays begun loading, so that a closed editor's release leaves a newer play's cache alone.
+    int m_loads = 0;
 };
 
 // Installs CurrentStrategy (with `worker`) as the live document of a container.

@@ -179,11 +179,11 @@ void StrategyEditorState::dispose()
     }
     m_viewportSaveTimer.cancel();
     m_viewportSaveTimer = {};
-    if (!m_isExiting && !m_parameters.sandbox) {
-        try {
-            live()->saveImmediately().then([](const Task<void>& done) { (void)done.error(); });
-        } catch (...) {
-        }
+    try {
+        const auto document = live();
+        document->editorClosed(!m_isExiting && !m_parameters.sandbox ? document->saveImmediately()
+                                                                     : Task<void>::ready());
+    } catch (...) {
     }
     if (!m_parameters.sandbox && !m_parameters.isQuickReaction) {
         try {

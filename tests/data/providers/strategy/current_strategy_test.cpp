@@ -429,6 +429,29 @@ TEST_F(CurrentStrategyTest, FramesAreSerialisedAgainOnlyWhenTheyChange)
     EXPECT_EQ(doc().frameJsonCache().size(), 2u) << "a removed keyframe leaves the cache";
 }
 
+TEST_F(CurrentStrategyTest, AClosedEditorsKeyframeMapsGoOnceItsLastSaveIsDone)
+{
+    store()->addFrame(QStringLiteral("main"));
+    doc().markEdited();
+    holdWorker();
+    doc().editorClosed(doc().saveImmediately());
+    drainMicrotasks();
+    EXPECT_EQ(doc().frameJsonCache().size(), 2u) << "the save still reads them";
+    releaseWorker();
+    EXPECT_EQ(doc().frameJsonCache().size(), 0u);
+    EXPECT_EQ(stored(playId)->frames().size(), 2u);
+
+    // A play that begins loading before the closed editor's save ends keeps its own.
+    doc().markEdited();
+    holdWorker();
+    doc().editorClosed(doc().saveImmediately());
+    open(playMap());
+    const std::size_t reopened = doc().frameJsonCache().size();
+    EXPECT_GT(reopened, 0u);
+    releaseWorker();
+    EXPECT_EQ(doc().frameJsonCache().size(), reopened);
+}
+
 TEST_F(CurrentStrategyTest, ViewSettingsFollowTheViewport)
 {
     struct Case {
