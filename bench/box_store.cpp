@@ -10,7 +10,7 @@
 //   (d) the same puts (batches of 100) and reads in SQLite (WAL, synchronous NORMAL, one
 //       key-to-blob table), each in turn with the box's own puts and reads (raced apart from the
 //       floors: what SQLite leaves in the heap would reach the box's runs against its floors).
-// Limits: box_put_batch100_vs_floor 1.2, box_open_scan_vs_floor 1.3, box_encrypted_put_vs_floor
+// Limits: box_put_batch100_vs_floor 1.2, box_open_scan_vs_floor 1.2, box_encrypted_put_vs_floor
 // 1.2, box_encrypted_open_scan_vs_floor 1.2, box_open_scan_vs_sqlite 0.35.
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"

@@ -331,7 +331,7 @@ BoxValue BinaryReader::readSealedValue(BoxCipher& cipher)
     return inner.read();
 }
 
-FramePtr BinaryReader::readTextBytesFrame(
+inline FramePtr BinaryReader::readTextBytesFrame(
     size_t start, uint32_t length, int64_t frameOffset, FrameArena& arena)
 {
     // Length, key tag 1 and its byte count, the key, type 5 and the byte count, the bytes, the

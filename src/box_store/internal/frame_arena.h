@@ -8,10 +8,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora::box_store {
+
+namespace detail {
+// Copies the bytes as code units; false when one of them is not ASCII. Keys are a few bytes
+// each, read once per frame at open: eight of them are tested and widened at a time, and the
+// last eight (overlapping the ones before) finish a key of eight or more without a byte loop.
+inline bool widenAscii(const uint8_t* bytes, size_t length, char16_t* out)
+{
+#if defined(__SSE2__)
+    if (length >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        uint64_t high = 0;
+        const auto widen8 = [&](size_t i) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            high |= word;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero));
+        };
+        for (size_t i = 0; i + 8 <= length; i += 8)
+            widen8(i);
+        widen8(length - 8);
+        return (high & 0x8080808080808080ULL) == 0;
+    }
+#endif
+    uint8_t high = 0;
+    for (size_t i = 0; i < length; ++i) {
+        out[i] = bytes[i];
+        high |= bytes[i];
+    }
+    return (high & 0x80) == 0;
+}
+} // namespace detail
 
 // Storage for the frames read while a box opens. One allocation serves many frames, ASCII keys
 // share one text buffer and opened (decrypted) values one byte buffer: the general heap is the
@@ -31,9 +68,26 @@ public:
     // step: the key's `keyLength` bytes go to the shared text buffer, the list views `count`
     // bytes at `bytes` in the storage of `owner` (a share taken through `ownerShares`). Null,
     // and nothing taken, when the key is not ASCII.
+    // Inline: it runs once per frame of a box that opens, the reader's call is its only one.
     FramePtr makeTextBytesFrame(const uint8_t* key, size_t keyLength,
         QByteArray::DataPointer& owner, ShareCredit<char>& ownerShares, const char* bytes,
-        qsizetype count, int64_t length, int64_t offset);
+        qsizetype count, int64_t length, int64_t offset)
+    {
+        // asciiText() and makeBytesFrame() in one, without the strings in between.
+        const auto units = static_cast<qsizetype>(keyLength);
+        if (units == 0) [[unlikely]]
+            return makeBytesFrame(QString(QLatin1String("")),
+                QByteArray(ownerShares.share(owner, bytes, count)), length, offset);
+        char16_t* at = textSpace(units);
+        if (!detail::widenAscii(key, keyLength, at))
+            return nullptr;
+        at[units] = u'\0';
+        m_textUsed += units + 1;
+        Frame* slot = nextSlot();
+        new (slot) Frame(QString(m_textShares.share(m_text.data_ptr(), at, units)),
+            QByteArray(ownerShares.share(owner, bytes, count)), length, offset);
+        return share(slot);
+    }
     // The text of `length` bytes, '\0'-terminated in the shared buffer, when they are all ASCII;
     // otherwise a null string, and nothing is taken.
     QString asciiText(const uint8_t* bytes, size_t length);

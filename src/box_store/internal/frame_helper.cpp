@@ -25,6 +25,16 @@ void insertRead(Keystore& keystore, FramePtr frame)
         previous->value = BoxValue();
     }
 }
+
+// The index gets room for as many entries as the whole file holds frames of the size the first
+// part's have, instead of growing step by step (each step moving every entry read so far). At
+// most one entry per 16 bytes of file: never more memory than the file's size.
+void reserveFromFirstPart(Keystore& keystore, size_t frames, size_t bytes, int64_t fileLength)
+{
+    const auto length = static_cast<uint64_t>(fileLength);
+    const uint64_t estimate = length / bytes * frames + length % bytes * frames / bytes;
+    keystore.reserveRead(static_cast<size_t>(std::min(estimate + estimate / 8, length / 16)));
+}
 } // namespace
 
 int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
@@ -60,6 +70,7 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
     // Each frame reaches the keystore one frame late: the keystore compares its key with the
     // last one's, and doing that right after the key was written waits for those writes.
     FramePtr pending;
+    size_t framesRead = 0;
     const auto settled = [&](int64_t result) {
         if (pending)
             insertRead(keystore, std::move(pending));
@@ -98,9 +109,12 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
                 insertRead(keystore, std::move(pending));
             pending = std::move(frame);
             at = reader.offset();
+            ++framesRead;
         }
         if (atEnd)
             return settled(at == have ? -1 : base + static_cast<int64_t>(at));
+        if (base == 0 && at > 0)
+            reserveFromFirstPart(keystore, framesRead, at, fileLength);
         const size_t rest = have - at;
         if (chunk.isDetached() && static_cast<size_t>(chunk.size()) >= wanted) {
             std::memmove(chunk.data(), chunk.constData() + at, rest);

@@ -44,6 +44,13 @@ public:
         m_length = static_cast<int64_t>(m_sorted.size());
         return true;
     }
+    // Room for `count` entries while the entries are the sorted array (a box that opens knows
+    // about how many its file holds); nothing otherwise.
+    void reserve(size_t count)
+    {
+        if (m_flat)
+            m_sorted.reserve(count);
+    }
     // Removes the key; returns its frame, or null when it was absent.
     FramePtr remove(const BoxKey& key);
     // The key's frame, or null.

@@ -28,6 +28,8 @@ public:
     // The same without change events for a frame read from the file whose key comes after
     // every key held (the common case while a box opens); false, frame untouched, otherwise.
     bool appendRead(FramePtr& frame) { return !frame->deleted && m_entries.appendIfLast(frame); }
+    // Room for about `count` entries read from the file.
+    void reserveRead(size_t count) { m_entries.reserve(count); }
     FramePtr get(const BoxKey& key) const { return m_entries.get(key); }
     bool containsKey(const BoxKey& key) const { return m_entries.get(key) != nullptr; }
     int64_t length() const { return m_entries.length(); }
