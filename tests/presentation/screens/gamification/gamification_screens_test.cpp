@@ -13,6 +13,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -426,6 +427,25 @@ TEST_F(GamificationScreens, TheLeaderboardShowsItsStates)
         Tones::blend(
             Tones::container(theme.scheme.primary, theme.baseSurface), 0.3, theme.baseSurface)
             .name());
+}
+
+// The compact leaderboard is a card: outlined and raised with high contrast, its divider two
+// thick; its own faint outline and a thin divider otherwise.
+TEST_F(GamificationScreens, TheCompactCardIsOutlinedAndItsDividerThickInHighContrastOnly)
+{
+    const LeaderboardData five = boardOf(
+        { leaderboardEntry("a", 1, 90), leaderboardEntry("b", 2, 80), leaderboardEntry("c", 3, 40),
+            leaderboardEntry("d", 4, 20), leaderboardEntry("me-45678901", 5, 12) });
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        gamification::LeaderboardCompact card(five, QStringLiteral("me-45678901"), {});
+        card.resize(360, card.sizeHint().height());
+        card.show();
+        QApplication::processEvents();
+        EXPECT_EQ(outlinedAsCard(&card), highContrast);
+        EXPECT_EQ(lineDividerWidths(&card), std::vector<int> { highContrast ? 2 : 1 });
+    }
 }
 
 TEST_F(GamificationScreens, TheCompactCardShowsTheTopThreeAndTheUsersOwnRow)
