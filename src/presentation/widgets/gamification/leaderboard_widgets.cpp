@@ -205,8 +205,6 @@ LeaderboardCompact::LeaderboardCompact(const LeaderboardData& board,
         if (own != rankings.end() && own->rank() > 3) {
             auto* divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
-            // Its own colour takes the theme's polish away: the thickness is set here.
-            divider->setLineWidth(dividerThickness());
             divider->setStyleSheet(
                 QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
             column->addWidget(divider);

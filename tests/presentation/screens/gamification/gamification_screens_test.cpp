@@ -13,6 +13,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_rule.h"
 #include "support/high_contrast_look.h"
 
 #include <QFrame>
@@ -429,7 +430,7 @@ TEST_F(GamificationScreens, TheLeaderboardShowsItsStates)
             .name());
 }
 
-// The compact leaderboard is a card: outlined and raised with high contrast, its divider two
+// The compact leaderboard is a card: outlined and raised with high contrast, its divider drawn two
 // thick; its own faint outline and a thin divider otherwise.
 TEST_F(GamificationScreens, TheCompactCardIsOutlinedAndItsDividerThickInHighContrastOnly)
 {
@@ -444,7 +445,9 @@ TEST_F(GamificationScreens, TheCompactCardIsOutlinedAndItsDividerThickInHighCont
         card.show();
         QApplication::processEvents();
         EXPECT_EQ(outlinedAsCard(&card), highContrast);
-        EXPECT_EQ(lineDividerWidths(&card), std::vector<int> { highContrast ? 2 : 1 });
+        const std::vector<QFrame*> rules = velmora::test::horizontalRules(&card);
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(velmora::test::drawnRuleRows(rules.front()), highContrast ? 2 : 1);
     }
 }
 
