@@ -410,6 +410,20 @@ TEST_F(BuiltInContentScreens, TheBuiltInCardsRiseInHighContrastOnly)
     expectRaised(rows, false);
 }
 
+// The thin divider that closes the Get Started section is two thick with high contrast.
+TEST_F(BuiltInContentScreens, TheSectionsDividerIsTwoThickInHighContrastOnly)
+{
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_NE(screen, nullptr);
+    GetStartedSection* section = screen->getStartedSection();
+    ASSERT_NE(section, nullptr);
+    const auto drawnThickness
+        = [section] { return paintedRows(section, section->height() - 4, section->height()); };
+    EXPECT_EQ(drawnThickness(), 1);
+    const ScopedContrast scoped(true);
+    EXPECT_EQ(drawnThickness(), 2);
+}
+
 TEST_F(BuiltInContentScreens, BuiltInFolderOpensOverTheGridAndBackClosesIt)
 {
     StrategyBrowserScreen* screen = openLibrary();
