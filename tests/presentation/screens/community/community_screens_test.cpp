@@ -50,6 +50,7 @@
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/drawn_contrast.h"
+#include "support/high_contrast_look.h"
 
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_search_field.h"
@@ -388,6 +389,26 @@ TEST(MyReports, StatusTargetAndDateTexts)
     EXPECT_EQ(MyReportsScreen::dateLine(post), "Reported Mar 5, 2026");
     post.decidedAt = DateTime::fromMillisecondsSinceEpoch(1773000000000, true);
     EXPECT_EQ(MyReportsScreen::dateLine(post), "Decided Mar 8, 2026");
+}
+
+// A report is shown on a card: outlined in the card border and raised with high contrast only.
+TEST_F(CommunityScreens, TheReportCardsAreRaisedAndOutlinedInHighContrastOnly)
+{
+    CommunityReport filed
+        = report(ReportTargetKind::post, ReportStatus::open, {}, QStringLiteral("p1"));
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        overrideWith(myReportsProvider.overrideWith(
+            [filed](state::Ref&) { return Task<std::vector<CommunityReport>>::ready({ filed }); }));
+        openAsCoach(AuthState::signedOut(), QStringLiteral("/community/my-reports"));
+        auto* card = topPage()->findChild<QWidget*>(QStringLiteral("reportCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(outlinedAsCard(card), highContrast);
+        EXPECT_EQ(raisedAsCard(card), highContrast);
+        closeWindow();
+        dropContainer();
+    }
 }
 
 TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)

@@ -159,6 +159,23 @@ TEST_F(GamificationScreens, TheGalleryFollowsTheProfile)
     }
 }
 
+// The points sit on a card: outlined in the card border and raised with high contrast only.
+TEST_F(GamificationScreens, ThePointsCardIsRaisedAndOutlinedInHighContrastOnly)
+{
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        holdProfile(PlayerProfile::empty(QStringLiteral("me")));
+        openAsCoach(AuthState::signedOut(), QStringLiteral("/achievements"));
+        auto* card = topPage()->findChild<QFrame*>(QStringLiteral("pointsCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(outlinedAsCard(card), highContrast);
+        EXPECT_EQ(raisedAsCard(card), highContrast);
+        closeWindow();
+        dropContainer();
+    }
+}
+
 TEST_F(GamificationScreens, BadgesShowProgressUnlockDaysAndComingSoon)
 {
     PlayerProfile::Fields fields = PlayerProfile::empty(QStringLiteral("me")).fields();
