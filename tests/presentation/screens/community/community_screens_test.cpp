@@ -936,6 +936,22 @@ TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTo
     EXPECT_EQ(tab->heroTutorial(), "create_first");
 }
 
+// The home tour tile is a flat outlined card: with high contrast its outline is the card border.
+TEST_F(CommunityScreens, TheHomeTourTileIsOutlinedAsACardInHighContrastOnly)
+{
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        openAsCoach(AuthState::signedOut(), QStringLiteral("/help?tab=tutorial"));
+        auto* tile = topPage()->findChild<QWidget*>(QStringLiteral("homeTourTile"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(outlinedAsCard(tile), highContrast);
+        EXPECT_FALSE(raisedAsCard(tile)) << "flat";
+        closeWindow();
+        dropContainer();
+    }
+}
+
 TEST(ProfileHeader, InitialsAndTheMemberLabel)
 {
     const struct {
