@@ -4,6 +4,7 @@
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QMouseEvent>
@@ -104,9 +105,8 @@ void StarterTemplatesFolder::paintEvent(QPaintEvent*)
         m_expanded ? ShellIcons::expandLess : BrowserIcons::expandMore, browserMutedColor(), 22);
 
     const int dividerY = sizeHint().height() - dividerHeight / 2 - 1;
-    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter.drawLine(
-        QPointF(sidePadding, dividerY + 0.5), QPointF(width() - sidePadding, dividerY + 0.5));
+    painter.fillRect(QRectF(sidePadding, dividerY, width() - 2 * sidePadding, dividerThickness()),
+        theme.scheme.outlineVariant);
 }
 
 void StarterTemplatesFolder::mouseReleaseEvent(QMouseEvent* event)

@@ -12,6 +12,7 @@
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_report_sheet.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
@@ -48,8 +49,9 @@ public:
         const AppTheme& theme = currentTheme();
         setObjectName(QStringLiteral("reportCard"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#reportCard { border: 1px solid %1; border-radius: 12px; }")
-                          .arg(theme.scheme.outlineVariant.name()));
+        setStyleSheet(QStringLiteral("#reportCard { border: 1px solid %1; border-radius: 12px;%2 }")
+                          .arg(theme.scheme.outlineVariant.name(), cardBorderRule()));
+        raiseContrastCard(this);
         if (m_onTap)
             setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);

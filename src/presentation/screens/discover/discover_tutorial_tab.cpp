@@ -8,6 +8,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/tweened.h"
@@ -204,8 +205,8 @@ void DiscoverTutorialTab::rebuild()
             page);
         tile->setObjectName(QStringLiteral("homeTourTile"));
         tile->setStyleSheet(
-            QStringLiteral("#homeTourTile { border: 1px solid %1; border-radius: 12px; }")
-                .arg(theme.scheme.outlineVariant.name()));
+            QStringLiteral("#homeTourTile { border: 1px solid %1; border-radius: 12px;%2 }")
+                .arg(theme.scheme.outlineVariant.name(), cardBorderRule()));
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(16, 12, 12, 12);
         auto* tour = new IconLabel(Icons::tour, 28, tile);

@@ -4,6 +4,7 @@
 #include "presentation/screens/gamification/leaderboard_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
@@ -137,9 +138,11 @@ void AchievementGalleryScreen::rebuild()
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("pointsCard"));
-    card->setStyleSheet(QStringLiteral("#pointsCard { background: %1; border: 1px solid %2; "
-                                       "border-radius: 12px; }")
-                            .arg(theme.baseSurface.name(), theme.scheme.outlineVariant.name()));
+    card->setStyleSheet(
+        QStringLiteral("#pointsCard { background: %1; border: 1px solid %2; "
+                       "border-radius: 12px;%3 }")
+            .arg(theme.baseSurface.name(), theme.scheme.outlineVariant.name(), cardBorderRule()));
+    raiseContrastCard(card);
     auto* figures = new QHBoxLayout(card);
     figures->setContentsMargins(16, 16, 16, 16);
     figures->addWidget(

@@ -8,6 +8,7 @@
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,6 +112,7 @@ DefaultEntryCard::DefaultEntryCard(state::ProviderContainer& container, DefaultE
     , m_onOpen(std::move(onOpen))
 {
     setObjectName(QStringLiteral("defaultEntryCard:") + m_entry.id);
+    raiseContrastCard(this, entryCardRadius);
     const QString name = DefaultEntryText::displayName(m_entry);
     setToolTip(name);
     setAccessibleName(name);

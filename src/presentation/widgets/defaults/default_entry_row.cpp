@@ -6,6 +6,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@ DefaultEntryRow::DefaultEntryRow(state::ProviderContainer& container, DefaultEnt
     , m_onOpen(std::move(onOpen))
 {
     setObjectName(QStringLiteral("defaultEntryRow:") + m_entry.id);
+    raiseContrastCard(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(rowHeight);
     setToolTip(DefaultEntryText::displayName(m_entry));

@@ -8,6 +8,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
@@ -81,6 +82,7 @@ DefaultPreviewCard::DefaultPreviewCard(state::ProviderContainer& container, Look
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_look.title);
+    raiseContrastCard(this);
     setFixedWidth(static_cast<int>(std::round(width)));
     const AppTheme& theme = currentTheme();
     QFont title = theme.texts.titleSmall.font();

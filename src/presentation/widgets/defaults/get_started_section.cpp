@@ -9,6 +9,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/tap_row.h"
 
@@ -405,7 +406,9 @@ void GetStartedSection::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     QColor line = currentTheme().scheme.outlineVariant;
-    painter.fillRect(QRectF(sideMargin, height() - 1, width() - 2 * sideMargin, 1), line);
+    const int thickness = dividerThickness();
+    painter.fillRect(
+        QRectF(sideMargin, height() - thickness, width() - 2 * sideMargin, thickness), line);
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QMouseEvent>
@@ -39,6 +40,7 @@ LibraryDoorRow::LibraryDoorRow(
     , m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("libraryDoorRow"));
+    raiseContrastCard(this);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(browserText("discover.library"));
     setToolTip(m_subtitle);

@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QDateTime>
@@ -218,6 +219,8 @@ void LeaderboardCompact::paintEvent(QPaintEvent*)
     const AppTheme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (paintContrastCard(painter, QRectF(rect()), theme.baseSurface, 12))
+        return;
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));
     painter.setBrush(theme.baseSurface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);

@@ -11,6 +11,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
@@ -316,9 +317,12 @@ protected:
         const ColorScheme& scheme = currentTheme().scheme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.surfaceContainerHigh);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 12, 12);
+        const QRectF ground = QRectF(rect()).adjusted(0, 2, 0, -2);
+        if (!paintContrastCard(painter, ground, scheme.surfaceContainerHigh, 12)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(scheme.surfaceContainerHigh);
+            painter.drawRoundedRect(ground, 12, 12);
+        }
         const QRectF circle(10.5, height() / 2.0 - 13.5, 27, 27);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(scheme.outline, 1));

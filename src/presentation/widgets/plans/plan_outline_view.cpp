@@ -7,6 +7,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/wrap_layout.h"
@@ -304,9 +305,12 @@ void PlanFreeStepCard::paintEvent(QPaintEvent*)
     const ColorScheme& scheme = currentTheme().scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(scheme.surfaceContainerHigh);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 12, 12);
+    const QRectF ground = QRectF(rect()).adjusted(0, 2, 0, -2);
+    if (!paintContrastCard(painter, ground, scheme.surfaceContainerHigh, 12)) {
+        painter.setBrush(scheme.surfaceContainerHigh);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(ground, 12, 12);
+    }
     const QRectF circle(12.5, 10.5, 27, 27);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(scheme.outline, 1));

@@ -3,6 +3,7 @@
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
@@ -264,6 +265,8 @@ QWidget* teamDangerZone(const TeamMember& viewer, bool hasOtherMembers,
     card->setStyleSheet(
         QStringLiteral("QFrame#dangerCard { border: 1px solid %1; border-radius: 12px; }")
             .arg(border.name(QColor::HexArgb)));
+    // Keeps its own warning outline; only rises with high contrast.
+    raiseContrastCard(card);
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 14, 16, 14);
     inner->setSpacing(12);

@@ -50,6 +50,7 @@
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/drawn_contrast.h"
+#include "support/high_contrast_look.h"
 
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_search_field.h"
@@ -388,6 +389,26 @@ TEST(MyReports, StatusTargetAndDateTexts)
     EXPECT_EQ(MyReportsScreen::dateLine(post), "Reported Mar 5, 2026");
     post.decidedAt = DateTime::fromMillisecondsSinceEpoch(1773000000000, true);
     EXPECT_EQ(MyReportsScreen::dateLine(post), "Decided Mar 8, 2026");
+}
+
+// A report is shown on a card: outlined in the card border and raised with high contrast only.
+TEST_F(CommunityScreens, TheReportCardsAreRaisedAndOutlinedInHighContrastOnly)
+{
+    CommunityReport filed
+        = report(ReportTargetKind::post, ReportStatus::open, {}, QStringLiteral("p1"));
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        overrideWith(myReportsProvider.overrideWith(
+            [filed](state::Ref&) { return Task<std::vector<CommunityReport>>::ready({ filed }); }));
+        openAsCoach(AuthState::signedOut(), QStringLiteral("/community/my-reports"));
+        auto* card = topPage()->findChild<QWidget*>(QStringLiteral("reportCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(outlinedAsCard(card), highContrast);
+        EXPECT_EQ(raisedAsCard(card), highContrast);
+        closeWindow();
+        dropContainer();
+    }
 }
 
 TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)
@@ -913,6 +934,22 @@ TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTo
         EXPECT_TRUE(texts.contains(QString::fromLatin1(shown))) << shown;
     EXPECT_FALSE(tab->allDone());
     EXPECT_EQ(tab->heroTutorial(), "create_first");
+}
+
+// The home tour tile is a flat outlined card: with high contrast its outline is the card border.
+TEST_F(CommunityScreens, TheHomeTourTileIsOutlinedAsACardInHighContrastOnly)
+{
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        openAsCoach(AuthState::signedOut(), QStringLiteral("/help?tab=tutorial"));
+        auto* tile = topPage()->findChild<QWidget*>(QStringLiteral("homeTourTile"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(outlinedAsCard(tile), highContrast);
+        EXPECT_FALSE(raisedAsCard(tile)) << "flat";
+        closeWindow();
+        dropContainer();
+    }
 }
 
 TEST(ProfileHeader, InitialsAndTheMemberLabel)

@@ -13,6 +13,8 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_rule.h"
+#include "support/high_contrast_look.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -152,6 +154,23 @@ TEST_F(GamificationScreens, TheGalleryFollowsTheProfile)
         EXPECT_EQ(screen->body(), each.body);
         EXPECT_TRUE(shownTexts(screen).contains(QString::fromUtf8(each.text)))
             << shownTexts(screen).join(u'|').toStdString();
+        closeWindow();
+        dropContainer();
+    }
+}
+
+// The points sit on a card: outlined in the card border and raised with high contrast only.
+TEST_F(GamificationScreens, ThePointsCardIsRaisedAndOutlinedInHighContrastOnly)
+{
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        holdProfile(PlayerProfile::empty(QStringLiteral("me")));
+        openAsCoach(AuthState::signedOut(), QStringLiteral("/achievements"));
+        auto* card = topPage()->findChild<QFrame*>(QStringLiteral("pointsCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(outlinedAsCard(card), highContrast);
+        EXPECT_EQ(raisedAsCard(card), highContrast);
         closeWindow();
         dropContainer();
     }
@@ -426,6 +445,27 @@ TEST_F(GamificationScreens, TheLeaderboardShowsItsStates)
         Tones::blend(
             Tones::container(theme.scheme.primary, theme.baseSurface), 0.3, theme.baseSurface)
             .name());
+}
+
+// The compact leaderboard is a card: outlined and raised with high contrast, its divider drawn two
+// thick; its own faint outline and a thin divider otherwise.
+TEST_F(GamificationScreens, TheCompactCardIsOutlinedAndItsDividerThickInHighContrastOnly)
+{
+    const LeaderboardData five = boardOf(
+        { leaderboardEntry("a", 1, 90), leaderboardEntry("b", 2, 80), leaderboardEntry("c", 3, 40),
+            leaderboardEntry("d", 4, 20), leaderboardEntry("me-45678901", 5, 12) });
+    for (const bool highContrast : { false, true }) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(highContrast);
+        gamification::LeaderboardCompact card(five, QStringLiteral("me-45678901"), {});
+        card.resize(360, card.sizeHint().height());
+        card.show();
+        QApplication::processEvents();
+        EXPECT_EQ(outlinedAsCard(&card), highContrast);
+        const std::vector<QFrame*> rules = velmora::test::horizontalRules(&card);
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(velmora::test::drawnRuleRows(rules.front()), highContrast ? 2 : 1);
+    }
 }
 
 TEST_F(GamificationScreens, TheCompactCardShowsTheTopThreeAndTheUsersOwnRow)

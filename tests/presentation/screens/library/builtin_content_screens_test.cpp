@@ -29,6 +29,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "support/high_contrast_look.h"
 #include "support/mouse_input.h"
 
 #include <QAbstractScrollArea>
@@ -358,6 +359,69 @@ TEST_F(BuiltInContentScreens, TheSportFilterIsTheSharedActivityPill)
     for (const auto& choice : sports)
         every.tap(choice.value);
     EXPECT_TRUE(every.current().empty());
+}
+
+// The built-in folder, door and entry cards and rows keep the borders in their own colours and
+// rise like every card with high contrast, and only then.
+TEST_F(BuiltInContentScreens, TheBuiltInCardsRiseInHighContrastOnly)
+{
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_NE(screen, nullptr);
+    const auto expectRaised = [](const std::vector<QWidget*>& cards, bool raised) {
+        ASSERT_FALSE(cards.empty());
+        for (QWidget* card : cards)
+            EXPECT_EQ(raisedAsCard(card), raised) << card->objectName().toStdString();
+    };
+    const auto gridCards = [&] {
+        std::vector<QWidget*> cards;
+        for (DefaultPreviewCard* card :
+            findWidgets<DefaultPreviewCard>(screen->getStartedSection()->body()))
+            cards.push_back(card);
+        return cards;
+    };
+    expectRaised(gridCards(), false);
+    {
+        const ScopedContrast scoped(true);
+        expectRaised(gridCards(), true);
+        screen->openBuiltInFolder(DefaultEntryKind::drill);
+        settle();
+        ASSERT_NE(screen->defaultFolderScope(), nullptr);
+        std::vector<QWidget*> entries;
+        for (DefaultEntryCard* card : screen->defaultFolderScope()->grid()->cards())
+            entries.push_back(card);
+        expectRaised(entries, true);
+        screen->handleBack();
+        settle();
+        screen->toggleViewMode();
+        settle();
+        screen->getStartedSection()->toggleFolder(DefaultEntryKind::drill);
+        settle();
+        std::vector<QWidget*> rows;
+        for (DefaultEntryRow* row :
+            findWidgets<DefaultEntryRow>(screen->getStartedSection()->body()))
+            rows.push_back(row);
+        rows.push_back(findWidget<LibraryDoorRow>(screen->getStartedSection()->body()));
+        ASSERT_NE(rows.back(), nullptr);
+        expectRaised(rows, true);
+    }
+    std::vector<QWidget*> rows;
+    for (DefaultEntryRow* row : findWidgets<DefaultEntryRow>(screen->getStartedSection()->body()))
+        rows.push_back(row);
+    expectRaised(rows, false);
+}
+
+// The thin divider that closes the Get Started section is two thick with high contrast.
+TEST_F(BuiltInContentScreens, TheSectionsDividerIsTwoThickInHighContrastOnly)
+{
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_NE(screen, nullptr);
+    GetStartedSection* section = screen->getStartedSection();
+    ASSERT_NE(section, nullptr);
+    const auto drawnThickness
+        = [section] { return paintedRows(section, section->height() - 4, section->height()); };
+    EXPECT_EQ(drawnThickness(), 1);
+    const ScopedContrast scoped(true);
+    EXPECT_EQ(drawnThickness(), 2);
 }
 
 TEST_F(BuiltInContentScreens, BuiltInFolderOpensOverTheGridAndBackClosesIt)

@@ -17,6 +17,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -197,5 +198,19 @@ public:
     std::unique_ptr<routing::AppRouter> router;
     QMainWindow window;
 };
+
+// How many pixel rows of `widget`'s own painting (no children) in rows [from, to) are drawn half
+// way across: the thickness of a divider it paints there.
+inline int paintedRows(QWidget* widget, int from, int to)
+{
+    QImage drawn(widget->size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    widget->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    int rows = 0;
+    for (int y = std::max(0, from); y < std::min(to, drawn.height()); ++y)
+        if (drawn.pixel(drawn.width() / 2, y) != qRgb(255, 255, 255))
+            ++rows;
+    return rows;
+}
 
 } // namespace velmora::testing

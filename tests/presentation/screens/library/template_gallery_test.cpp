@@ -23,6 +23,7 @@
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
 #include "presentation/widgets/sync/sync_status_indicator.h"
+#include "support/high_contrast_look.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -675,6 +676,26 @@ TEST_F(TemplateGallery, AFailedGroupOperationReachesTheErrorHandler)
     answerForm(QStringLiteral("Lost"));
     setUnhandledErrorHandler(previous);
     EXPECT_EQ(caught.size(), 1u);
+}
+
+// The divider under the starter folder is two thick with high contrast, expanded or not.
+TEST_F(TemplateGallery, TheStarterFoldersDividerIsTwoThickInHighContrastOnly)
+{
+    useContent(std::make_shared<DefaultContentService>());
+    open();
+    StarterTemplatesFolder* folder = gallery->starterFolder();
+    ASSERT_NE(folder, nullptr);
+    const auto drawnThickness = [folder] {
+        const int bottom = folder->sizeHint().height();
+        return paintedRows(folder, bottom - StarterTemplatesFolder::dividerHeight, bottom);
+    };
+    EXPECT_EQ(drawnThickness(), 1);
+    const ScopedContrast scoped(true);
+    EXPECT_EQ(drawnThickness(), 2);
+    click(folder, folder->headerRect().center());
+    settle();
+    ASSERT_FALSE(folder->isExpanded());
+    EXPECT_EQ(drawnThickness(), 2) << "folded";
 }
 
 TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports)

@@ -1086,6 +1086,26 @@ TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
     EXPECT_FALSE(inviteCardOutlined()) << "normal theme";
 }
 
+// The danger zone's card keeps its own warning outline and rises like every card with high
+// contrast, and only then.
+TEST_F(TeamScreens, TheDangerZoneCardRisesInHighContrastOnly)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { teamMember("user-1", TeamRole::owner) };
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/manage"));
+    advance(400ms);
+    ASSERT_EQ(location(), QStringLiteral("/team/manage"));
+    auto* card = topPage()->findChild<QFrame*>(QStringLiteral("dangerCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(raisedAsCard(card)) << "normal theme";
+    {
+        const ScopedContrast scoped(true);
+        EXPECT_TRUE(raisedAsCard(card));
+    }
+    EXPECT_FALSE(raisedAsCard(card)) << "back to the normal theme";
+}
+
 // On the team's pages the bar casts the theme's scrolled elevation once the page scrolls under
 // it, eight with high contrast.
 TEST_F(TeamScreens, TheBarsCastTheirShadowOnceThePageScrollsUnderThem)

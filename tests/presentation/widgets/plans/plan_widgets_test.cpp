@@ -22,6 +22,7 @@
 #include "presentation/widgets/plans/plan_section_frame.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
 #include "support/drawn_contrast.h"
+#include "support/high_contrast_look.h"
 #include "support/mouse_input.h"
 #include "support/symbol_texts.h"
 
@@ -1052,6 +1053,31 @@ TEST_F(PlanOutlineListTest, AFreeStepsRemoveButtonIsAnIconAndTheHandleSaysItsTex
     ASSERT_TRUE(handle);
     EXPECT_EQ(handle->toolTip(), QStringLiteral("Drag")) << "from the texts";
     EXPECT_EQ(i18n::translationOrNull(u"training.outline.dragHandle"), QStringLiteral("Drag"));
+}
+
+// A free step is a card in the list and in the read-only view: outlined and raised like every
+// card with high contrast, its own flat ground otherwise.
+TEST_F(PlanOutlineListTest, FreeStepCardsAreOutlinedInHighContrastOnly)
+{
+    show({ PlanRow<Item>::step(
+        OutlineStep<Item>::free(PlanFreeStep({ .id = "f", .title = "Water", .minutes = 2 }))) });
+    QWidget* row = nullptr;
+    for (auto* button : m_list->findChildren<QToolButton*>())
+        if (button->toolTip() == QStringLiteral("Remove"))
+            row = button->parentWidget();
+    ASSERT_NE(row, nullptr);
+    PlanFreeStepCard card(PlanFreeStep({ .id = "g", .title = "Talk", .minutes = 5 }), 1);
+    card.resize(420, card.sizeHint().height());
+    card.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(outlinedAsCard(row)) << "normal theme";
+    EXPECT_FALSE(outlinedAsCard(&card)) << "normal theme";
+    const ScopedContrast scoped(true);
+    row->update();
+    card.update();
+    QApplication::processEvents();
+    EXPECT_TRUE(outlinedAsCard(row));
+    EXPECT_TRUE(outlinedAsCard(&card));
 }
 
 // A free step's title is one line cut with an ellipsis: however long, it never asks the list for
