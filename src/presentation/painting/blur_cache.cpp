@@ -1,8 +1,6 @@
 #include "presentation/painting/blur_cache.h"
 
-#include <QDataStream>
 #include <QHash>
-#include <QIODevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPair>
@@ -266,19 +264,33 @@ void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* p
         return;
     const double scale = fittedScale(unfitted, extent);
 
+    // Fields of fixed width in a fixed order (the dashes led by their count): equal keys are
+    // equal drawings. Built on every draw, so written straight into the bytes.
     QByteArray key;
-    {
-        QDataStream out(&key, QIODevice::WriteOnly);
-        out << (pen ? 1 : 0) << color.rgba() << sigma << scale << penWidth;
-        if (pen)
-            out << static_cast<int>(pen->capStyle()) << static_cast<int>(pen->joinStyle())
-                << pen->dashPattern();
-        const QPainterPath local = shape.translated(-origin);
-        for (int i = 0; i < local.elementCount(); ++i) {
-            const QPainterPath::Element e = local.elementAt(i);
-            // 1/64 px steps: the same shape at another place gives the same key.
-            out << static_cast<int>(e.type) << qRound64(e.x * 64) << qRound64(e.y * 64);
-        }
+    const auto put = [&key](const auto value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    key.reserve(64 + shape.elementCount() * 20);
+    put(pen ? 1 : 0);
+    put(color.rgba());
+    put(sigma);
+    put(scale);
+    put(penWidth);
+    if (pen) {
+        put(static_cast<int>(pen->capStyle()));
+        put(static_cast<int>(pen->joinStyle()));
+        const QList<qreal> dashes = pen->dashPattern();
+        put(static_cast<qint64>(dashes.size()));
+        for (const qreal dash : dashes)
+            put(dash);
+    }
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        // 1/64 px steps from the image's corner: the same shape at another place gives the
+        // same key.
+        put(static_cast<int>(e.type));
+        put(qRound64((e.x - origin.x()) * 64));
+        put(qRound64((e.y - origin.y()) * 64));
     }
 
     const QImage* kept = m_images.find(key);
