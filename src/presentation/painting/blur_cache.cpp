@@ -1,8 +1,7 @@
 #include "presentation/painting/blur_cache.h"
 
-#include <QDataStream>
 #include <QHash>
-#include <QIODevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPair>
 
@@ -177,6 +176,75 @@ void BlurCache::stroke(QPainter& painter, const QPainterPath& shape, const QPen&
 void BlurCache::clear()
 {
     m_images.clear();
+    m_placed.clear();
+}
+
+bool BlurCache::drawPlaced(
+    QPainter& painter, const QByteArray& key, const QImage& image, const QRectF& target)
+{
+    // Only where a copy gives the very pixels the resampled draw gives: one draw onto a clear
+    // image then laid over the device is the same blend, and the device pixels move by whole
+    // pixels with the placement. A clip, opacity or other composition would blend differently.
+    const QTransform t = painter.deviceTransform();
+    const QPaintDevice* device = painter.device();
+    bool invertible = false;
+    const QTransform beyond = painter.combinedTransform().inverted(&invertible) * t;
+    const QPointF at = t.map(target.topLeft());
+    const QRectF reach = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0)
+                             .mapRect(QRectF(QPointF(), target.size()));
+    if (!invertible || beyond.type() > QTransform::TxTranslate || !device || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster || painter.hasClipping()
+        || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || device->devicePixelRatio() != 1.0 || t.type() > QTransform::TxRotate
+        || !std::isfinite(at.x()) || !std::isfinite(at.y()) || std::abs(at.x()) > 1e6
+        || std::abs(at.y()) > 1e6 || !reach.isValid() || reach.width() > maxImageSide
+        || reach.height() > maxImageSide)
+        return false;
+    const double wholeX = std::floor(at.x());
+    const double wholeY = std::floor(at.y());
+    const QPointF phase(at.x() - wholeX, at.y() - wholeY);
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    // The position within a pixel in steps far below what any pixel shows.
+    const qint64 steps[2]
+        = { qRound64(phase.x() * double(1 << 30)), qRound64(phase.y() * double(1 << 30)) };
+    const double linear[4] = { t.m11(), t.m12(), t.m21(), t.m22() };
+    QByteArray placedKey = key;
+    placedKey.append(reinterpret_cast<const char*>(linear), sizeof linear);
+    placedKey.append(reinterpret_cast<const char*>(steps), sizeof steps);
+    placedKey.append(antialiased ? '1' : '0');
+    Placed* placed = m_placed.find(placedKey);
+    if (!placed) {
+        // Seen once: a placement that never comes back (an animation, a zoom) costs no copy.
+        m_placed.insert(placedKey, Placed {}, 1);
+        return false;
+    }
+    if (placed->image.isNull()) {
+        // A pixel of room on every side for the antialiased edge.
+        const QPointF origin(1 - std::floor(reach.left()), 1 - std::floor(reach.top()));
+        const int w = static_cast<int>(std::ceil(reach.right() + origin.x())) + 2;
+        const int h = static_cast<int>(std::ceil(reach.bottom() + origin.y())) + 2;
+        Placed made { QImage(w, h, QImage::Format_ARGB32_Premultiplied),
+            QPoint(-static_cast<int>(origin.x()), -static_cast<int>(origin.y())) };
+        made.image.fill(Qt::transparent);
+        {
+            QPainter p(&made.image);
+            p.setRenderHint(QPainter::Antialiasing, antialiased);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setTransform(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), origin.x() + phase.x(),
+                origin.y() + phase.y()));
+            p.drawImage(QRectF(QPointF(), target.size()), image);
+        }
+        const auto pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        placed = &m_placed.insert(placedKey, std::move(made), pixels);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(wholeX + placed->offset.x() - beyond.dx(),
+                          wholeY + placed->offset.y() - beyond.dy()),
+        placed->image);
+    painter.restore();
+    return true;
 }
 
 void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* pen,
@@ -196,19 +264,33 @@ void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* p
         return;
     const double scale = fittedScale(unfitted, extent);
 
+    // Fields of fixed width in a fixed order (the dashes led by their count): equal keys are
+    // equal drawings. Built on every draw, so written straight into the bytes.
     QByteArray key;
-    {
-        QDataStream out(&key, QIODevice::WriteOnly);
-        out << (pen ? 1 : 0) << color.rgba() << sigma << scale << penWidth;
-        if (pen)
-            out << static_cast<int>(pen->capStyle()) << static_cast<int>(pen->joinStyle())
-                << pen->dashPattern();
-        const QPainterPath local = shape.translated(-origin);
-        for (int i = 0; i < local.elementCount(); ++i) {
-            const QPainterPath::Element e = local.elementAt(i);
-            // 1/64 px steps: the same shape at another place gives the same key.
-            out << static_cast<int>(e.type) << qRound64(e.x * 64) << qRound64(e.y * 64);
-        }
+    const auto put = [&key](const auto value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    key.reserve(64 + shape.elementCount() * 20);
+    put(pen ? 1 : 0);
+    put(color.rgba());
+    put(sigma);
+    put(scale);
+    put(penWidth);
+    if (pen) {
+        put(static_cast<int>(pen->capStyle()));
+        put(static_cast<int>(pen->joinStyle()));
+        const QList<qreal> dashes = pen->dashPattern();
+        put(static_cast<qint64>(dashes.size()));
+        for (const qreal dash : dashes)
+            put(dash);
+    }
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        // 1/64 px steps from the image's corner: the same shape at another place gives the
+        // same key.
+        put(static_cast<int>(e.type));
+        put(qRound64((e.x - origin.x()) * 64));
+        put(qRound64((e.y - origin.y()) * 64));
     }
 
     const QImage* kept = m_images.find(key);
@@ -250,9 +332,12 @@ void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* p
         kept = &m_images.insert(key, std::move(image));
     }
     const QImage& image = *kept;
+    const QRectF target(origin, QSizeF(image.width() / scale, image.height() / scale));
+    if (drawPlaced(painter, key, image, target))
+        return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(origin, QSizeF(image.width() / scale, image.height() / scale)), image);
+    painter.drawImage(target, image);
     painter.restore();
 }
 

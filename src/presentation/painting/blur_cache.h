@@ -42,7 +42,17 @@ private:
     void draw(QPainter& painter, const QPainterPath& shape, const QPen* pen, const QColor& fill,
         double sigma);
 
+    // A blurred image as the device shows it at one device transform and position within a
+    // pixel: a glow that rides with a dragged object is copied, not resampled, on every frame.
+    struct Placed {
+        QImage image; // null until the same placement is seen a second time
+        QPoint offset; // where the image's top-left pixel goes, from the placement's whole pixel
+    };
+    bool drawPlaced(
+        QPainter& painter, const QByteArray& key, const QImage& image, const QRectF& target);
+
     LruCache<QByteArray, QImage> m_images { capacity };
+    LruCache<QByteArray, Placed> m_placed { capacity, std::size_t { 4 } << 20 };
     std::size_t m_blurCount = 0;
 };
 

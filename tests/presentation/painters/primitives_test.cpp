@@ -180,6 +180,52 @@ TEST(BlurCache, BlursAShapeOnceWhereverItIsDrawn)
     EXPECT_LT(qRed(image.pixel(150, 50)), 60);
 }
 
+// A glow drawn again at the same place within a device pixel is copied from the pixels its first
+// drawing there gave: the copy shows exactly what resampling the blurred image shows, also moved
+// by whole device pixels, under a scaled or turned painter, and over a translucent paint.
+TEST(BlurCache, PlacedCopiesShowExactlyWhatResamplingShows)
+{
+    struct Case {
+        const char* name;
+        QTransform transform;
+    };
+    const Case cases[] = {
+        { "moved only", QTransform::fromTranslate(10.3, 7.77) },
+        { "zoomed out", QTransform(0.7, 0, 0, 0.7, 3.14159, 2.5) },
+        { "zoomed in", QTransform(1.37, 0, 0, 1.37, 0.6, 0.45) },
+        { "turned", QTransform().translate(60.6, 20.2).rotate(30).scale(1.3, 1.3) },
+    };
+    QPainterPath link;
+    link.moveTo(20.4, 30.2);
+    link.lineTo(47.9, 41.3);
+    const QPen pen(QColor(76, 175, 80, 77), 7, Qt::SolidLine, Qt::FlatCap);
+    QImage ground(260, 180, QImage::Format_ARGB32_Premultiplied);
+    ground.fill(QColor(30, 60, 30));
+    {
+        QPainter p(&ground);
+        p.fillRect(QRectF(0, 0, 130, 180), QColor(200, 40, 40, 128));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlurCache cache;
+        // Whole device pixels apart: the second and third drawings find the first one's copy.
+        for (const QPoint shift : { QPoint(0, 0), QPoint(0, 0), QPoint(57, 23), QPoint(0, 0) }) {
+            QImage direct = ground;
+            QImage copied = ground;
+            for (const bool viaCache : { false, true }) {
+                BlurCache fresh;
+                QPainter p(viaCache ? &copied : &direct);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setTransform(c.transform * QTransform::fromTranslate(shift.x(), shift.y()));
+                (viaCache ? cache : fresh).stroke(p, link, pen, 3);
+            }
+            EXPECT_NE(direct, ground); // something was drawn
+            EXPECT_EQ(test_support::pixelsApart(direct, copied), 0);
+        }
+        EXPECT_EQ(cache.blurCount(), 1u);
+    }
+}
+
 // A copied drawing shows what painting it directly shows, wherever it lands within a pixel and
 // however the painter is scaled and turned; moved by whole pixels it is painted only once, and a
 // painter that cannot take a copy paints directly.
