@@ -5,7 +5,9 @@
 //       number of write calls, CRC-32 over them and one fsync (the floors compute the CRC-32 as
 //       the engine does, with libdeflate's folding, so that a floor is the fastest way to do the
 //       same work);
-//   (b) reopen and read every value, against reading the file and CRC-32 over it;
+//   (b) reopen and read every value, against reading the file and CRC-32 over it (with more
+//       than one processor, the box reads its file ahead on a second thread while it checks
+//       and decodes what was read; the floor reads it in one call, then checksums it);
 //   (c) the same on an encrypted box, with AES-256-CBC over the same values added to the floors;
 //   (d) the same puts (batches of 100) and reads in SQLite (WAL, synchronous NORMAL, one
 //       key-to-blob table), each in turn with the box's own puts and reads (raced apart from the

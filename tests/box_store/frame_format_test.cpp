@@ -1,6 +1,7 @@
 #include "box_test_support.h"
 
 #include "box_store/crypto/box_aes_cipher.h"
+#include "box_store/file_system_error.h"
 #include "box_store/internal/box_store_internal.h"
 #include "box_store/internal/crc32.h"
 #include "box_store/internal/frame_helper.h"
@@ -9,9 +10,11 @@
 
 #include <openssl/evp.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <vector>
 
 namespace velmora::box_store::testing {
 namespace {
@@ -356,9 +359,12 @@ TEST_F(BoxFrameScan, AFileReadInPartsGivesWhatOneReadGivesAndItsBytesStayIntact)
         const char* name;
         FileReadParts parts;
     };
-    const Row rows[]
-        = { { "whole", {} }, { "parts of 64", { 0, 64 } }, { "parts of 200", { 0, 200 } },
-              { "parts of the file's size", { 0, size_t(good.size()) } } };
+    using Ahead = FileReadParts::Ahead;
+    const Row rows[] = { { "whole", {} },
+        { "parts of 64, read when waited for", { 0, 64, Ahead::onTheCallersThread } },
+        { "parts of 64, read ahead on a thread", { 0, 64, Ahead::onAThreadOfItsOwn } },
+        { "parts of 200", { 0, 200 } },
+        { "parts of the file's size", { 0, size_t(good.size()) } } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Keystore scanned;
@@ -381,6 +387,51 @@ TEST_F(BoxFrameScan, AFileReadInPartsGivesWhatOneReadGivesAndItsBytesStayIntact)
         EXPECT_TRUE(scanned.get(1)->value == BoxValue::bytes(pattern(30, 'z')));
         EXPECT_TRUE(scanned.get(3)->value == BoxValue::bytes(pattern(90, 'c')));
         EXPECT_TRUE(scanned.get(4)->value == BoxValue::bytes(QByteArray()));
+    }
+}
+
+TEST_F(BoxFrameScan, AFileReadAheadStopsAtItsFirstBadFrameAndFailsWithItsReadError)
+{
+    // Enough frames of sizes that straddle the parts, so that the reading runs well past the
+    // bad one while it is looked at.
+    std::vector<QByteArray> each;
+    for (int i = 0; i < 400; ++i)
+        each.push_back(frames({ Frame::put(i, BoxValue::bytes(QByteArray(10 + i % 97, 'v'))) }));
+    QByteArray file;
+    qsizetype badAt = 0;
+    for (size_t i = 0; i < each.size(); ++i) {
+        if (i == 150)
+            badAt = file.size();
+        file += each[i];
+    }
+    file[badAt + 9] = static_cast<char>(file[badAt + 9] ^ 0x40);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.box"));
+    writeFile(path, file);
+    const QString folder = dir.filePath(QStringLiteral("folder.box"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    using Ahead = FileReadParts::Ahead;
+    for (const FileReadParts parts :
+        { FileReadParts {}, FileReadParts { 0, 100, Ahead::onTheCallersThread },
+            FileReadParts { 0, 100, Ahead::onAThreadOfItsOwn },
+            FileReadParts { 0, 4096, Ahead::onAThreadOfItsOwn } }) {
+        SCOPED_TRACE(::testing::Message() << parts.part << " " << int(parts.ahead));
+        Keystore scanned;
+        EXPECT_EQ(framesFromFile(RandomAccessFile(path, RandomAccessFile::Mode::Read), scanned,
+                      &registry, nullptr, parts),
+            badAt);
+        EXPECT_EQ(scanned.length(), 150);
+        EXPECT_FALSE(scanned.get(150));
+        EXPECT_TRUE(scanned.get(149)->value == BoxValue::bytes(QByteArray(10 + 149 % 97, 'v')));
+
+        // A file that cannot be read (a folder has a length but no bytes) fails the scan, never
+        // reads as an empty or cut box.
+        const RandomAccessFile unreadable(folder, RandomAccessFile::Mode::Read);
+        if (unreadable.length() == 0)
+            continue;
+        Keystore none;
+        EXPECT_THROW(framesFromFile(unreadable, none, &registry, nullptr, parts), FileSystemError);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "box_store/internal/frame_helper.h"
 
 #include "box_store/binary/binary_reader.h"
+#include "box_store/internal/file_read_ahead.h"
 #include "box_store/internal/frame_arena.h"
 #include "box_store/internal/keystore.h"
 #include "box_store/internal/random_access_file.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace velmora::box_store {
 
@@ -55,77 +57,81 @@ int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
 int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
     const TypeRegistry* registry, BoxCipher* cipher, FileReadParts parts)
 {
-    const auto partSize = static_cast<qsizetype>(std::max<size_t>(parts.part, 8));
-    const int64_t wholeFileUpTo = parts.wholeFileUpTo;
-    const int64_t fileLength = file.length();
-    // Byte values share the chunk they were read into rather than being copied out one by one
-    // (a chunk lives as long as a value read from it); a chunk some value still holds is never
-    // written again, the next read gets a fresh one.
-    QByteArray chunk(static_cast<qsizetype>(
-                         fileLength <= wholeFileUpTo ? std::max<int64_t>(fileLength, 0) : partSize),
-        Qt::Uninitialized);
-    int64_t base = 0; // file offset of chunk[0]
+    const int64_t fileLength = std::max<int64_t>(file.length(), 0);
+    // Byte values share the array the file was read into rather than being copied out one by
+    // one (the array lives as long as a value read from it).
+    QByteArray bytes(static_cast<qsizetype>(fileLength), Qt::Uninitialized);
+    // Taken once, while nothing shares the array: data() on a shared array would copy it.
+    auto* into = reinterpret_cast<uint8_t*>(bytes.data());
+    std::optional<FileReadAhead> ahead;
     size_t have = 0;
+    bool ended = true;
+    if (fileLength <= parts.wholeFileUpTo) {
+        have = file.readAt(0, into, static_cast<size_t>(fileLength));
+    } else {
+        using Ahead = FileReadParts::Ahead;
+        const bool onAThread = parts.ahead == Ahead::asTheProcessorsAllow
+            ? FileReadAhead::readsOnAThread()
+            : parts.ahead == Ahead::onAThreadOfItsOwn;
+        ahead.emplace(file, into, static_cast<size_t>(fileLength), std::max<size_t>(parts.part, 8),
+            onAThread);
+        ended = false;
+    }
     FrameArena arena;
     // Each frame reaches the keystore one frame late: the keystore compares its key with the
     // last one's, and doing that right after the key was written waits for those writes.
     FramePtr pending;
     size_t framesRead = 0;
+    bool reserved = false;
     const auto settled = [&](int64_t result) {
         if (pending)
             insertRead(keystore, std::move(pending));
         return result;
     };
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    size_t at = 0;
+    size_t wanted = 4; // bytes the next frame needs from `at` before it can be looked at
     while (true) {
-        const size_t got = file.readAt(base + static_cast<int64_t>(have),
-            reinterpret_cast<uint8_t*>(chunk.data()) + have,
-            static_cast<size_t>(chunk.size()) - have);
-        have += got;
-        // A file cut shorter while it is read ends where it ends.
-        const bool atEnd = got == 0 || base + static_cast<int64_t>(have) >= fileLength;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.constData());
-        size_t at = 0;
-        size_t wanted = static_cast<size_t>(chunk.size());
-        // The reader goes before the chunk is looked at again: the references it takes on the
-        // chunk for its values in advance are given back then.
-        for (BinaryReader reader(chunk, have, registry);;) {
+        if (!ended) {
+            const FileReadAhead::Ready ready = ahead->waitFor(at + wanted);
+            have = ready.bytes;
+            ended = ready.ended;
+        }
+        // The reader goes before more bytes are waited for: the references it takes on the
+        // array for its values in advance are given back then.
+        for (BinaryReader reader(bytes, have, registry);;) {
             const size_t left = have - at;
-            if (left < 4)
-                break;
-            uint32_t length = 0;
-            std::memcpy(&length, bytes + at, 4);
-            if (length >= 8 && length > left) {
-                // A frame that runs past the end of the file is a torn tail.
-                if (base + static_cast<int64_t>(at) + length > fileLength)
-                    return settled(base + static_cast<int64_t>(at));
-                wanted = std::max<size_t>(wanted, length); // a frame larger than the chunk
+            if (left < 4) {
+                wanted = 4;
                 break;
             }
-            // Whole frame in the chunk (or a length below 8, which readFrame refuses).
-            FramePtr frame = reader.readFrame(cipher, base + static_cast<int64_t>(at), &arena);
+            uint32_t length = 0;
+            std::memcpy(&length, data + at, 4);
+            if (length >= 8 && length > left) {
+                // A frame that runs past the end of the file is a torn tail.
+                if (static_cast<int64_t>(at) + length > fileLength)
+                    return settled(static_cast<int64_t>(at));
+                wanted = length;
+                break;
+            }
+            // Whole frame in the bytes read (or a length below 8, which readFrame refuses).
+            reader.skip(at - reader.offset());
+            FramePtr frame = reader.readFrame(cipher, static_cast<int64_t>(at), &arena);
             if (!frame)
-                return settled(base + static_cast<int64_t>(at));
+                return settled(static_cast<int64_t>(at));
             if (pending)
                 insertRead(keystore, std::move(pending));
             pending = std::move(frame);
             at = reader.offset();
             ++framesRead;
         }
-        if (atEnd)
-            return settled(at == have ? -1 : base + static_cast<int64_t>(at));
-        if (base == 0 && at > 0)
+        // A file cut shorter while it is read ends where it ends.
+        if (ended)
+            return settled(at == have ? -1 : static_cast<int64_t>(at));
+        if (!reserved && at > 0) {
             reserveFromFirstPart(keystore, framesRead, at, fileLength);
-        const size_t rest = have - at;
-        if (chunk.isDetached() && static_cast<size_t>(chunk.size()) >= wanted) {
-            std::memmove(chunk.data(), chunk.constData() + at, rest);
-        } else {
-            QByteArray next(
-                static_cast<qsizetype>(std::max<size_t>(wanted, partSize)), Qt::Uninitialized);
-            std::memcpy(next.data(), chunk.constData() + at, rest);
-            chunk = std::move(next);
+            reserved = true;
         }
-        base += static_cast<int64_t>(at);
-        have = rest;
     }
 }
 

@@ -20,11 +20,14 @@ int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
     const TypeRegistry* registry, BoxCipher* cipher);
 
 // How a box file is read: whole with one call up to `wholeFileUpTo` bytes, else in parts of
-// `part` bytes (more for a frame that does not fit). A part is small enough to stay in the
-// processor's cache from the read through the checksums to the decoding.
+// `part` bytes, read ahead of the frames looked at (on a thread of its own where the processors
+// allow, see FileReadAhead). A part is small enough to stay in the processor's cache from the
+// read through the checksums to the decoding.
 struct FileReadParts {
+    enum class Ahead { asTheProcessorsAllow, onTheCallersThread, onAThreadOfItsOwn };
     int64_t wholeFileUpTo = int64_t { 1 } << 20;
     size_t part = 256 * 1024;
+    Ahead ahead = Ahead::asTheProcessorsAllow;
 };
 
 // The same over the file at `path`. Byte values keep a share of the array they were read into
