@@ -24,9 +24,9 @@ using velmora::perspective::DirectFill;
 namespace {
 
 // A background of varied colours, so that the blend with what lies under a fill shows.
-QImage background(QImage::Format format)
+QImage background(QImage::Format format, int width = 800)
 {
-    QImage image(800, 600, format);
+    QImage image(width, 600, format);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -205,6 +205,79 @@ TEST(PerspectiveDirectFill, AShapeWithAPointThatIsNoNumberFillsNothing)
             fill->fillRings(std::vector<QPointF>(shape.begin(), shape.end()), 4, Qt::red);
         }
         EXPECT_EQ(image, background(QImage::Format_RGB32));
+    }
+}
+
+TEST(PerspectiveDirectFill, AShapeFilledAgainGivesThePixelsOfItsFirstFill)
+{
+    // A frame of a still play fills the same shapes as the one before. Each fill here is
+    // checked against the same shape filled once into a wider image of the same background.
+    const QPolygonF facet(
+        { { 100.3, 100.7 }, { 103.9, 101.2 }, { 104.4, 107.8 }, { 100.1, 106.9 } });
+    const QPolygonF moved = facet.translated(0.25, 0);
+    const QPolygonF rightEdge(
+        { { 797.6, 50.2 }, { 799.4, 50.9 }, { 799.9, 80.3 }, { 798.1, 79.6 } });
+    const QPolygonF leftEdge({ { 0.2, 300.1 }, { 1.7, 300.4 }, { 1.9, 330.2 }, { 0.1, 329.8 } });
+    const QPolygonF offCorner({ { -30.5, -20.2 }, { 250.3, -10.7 }, { 230.1, 140.4 } });
+    const QPolygonF star({ { 400, 40 }, { 520, 560 }, { 90, 230 }, { 710, 230 }, { 280, 560 } });
+    const QPolygonF square(
+        { { 500.5, 300.5 }, { 560.5, 300.5 }, { 560.5, 360.5 }, { 500.5, 360.5 } });
+    const std::vector<QPointF> rings { { 300.2, 400.4 }, { 340.7, 404.1 }, { 338.9, 450.3 },
+        { 301.5, 446.6 }, { 320.1, 420.2 }, { 380.3, 425.7 }, { 370.8, 480.1 }, { 318.4, 470.9 } };
+    using Fill = std::function<void(DirectFill&, const QColor&)>;
+    const auto points = [](const QPolygonF& polygon, Qt::FillRule rule) -> Fill {
+        return [polygon, rule](DirectFill& fill, const QColor& color) {
+            fill.fill(polygon.constData(), polygon.size(), color, rule);
+        };
+    };
+    const struct {
+        const char* name;
+        Fill fill;
+    } shapes[] = {
+        { "small facet", points(facet, Qt::WindingFill) },
+        { "the facet a quarter pixel on", points(moved, Qt::WindingFill) },
+        { "sliver at the right edge", points(rightEdge, Qt::WindingFill) },
+        { "sliver at the left edge", points(leftEdge, Qt::WindingFill) },
+        { "cut at the corner", points(offCorner, Qt::WindingFill) },
+        { "star, winding", points(star, Qt::WindingFill) },
+        { "star, odd-even", points(star, Qt::OddEvenFill) },
+        { "square on whole pixels", points(square, Qt::WindingFill) },
+        { "two rings",
+            [&](DirectFill& fill, const QColor& color) { fill.fillRings(rings, 4, color); } },
+        { "two polygons",
+            [&](DirectFill& fill, const QColor& color) {
+                fill.fill(std::vector<QPolygonF> { facet, square }, color);
+            } },
+    };
+    const QColor colors[]
+        = { QColor(233, 30, 99), QColor(30, 200, 90, 77), QColor(255, 255, 255, 200) };
+    const auto filled = [](QImage image, const Fill& fill, const QColor& color) {
+        {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            std::optional<DirectFill> direct = DirectFill::of(canvas);
+            if (!direct.has_value())
+                return QImage();
+            fill(*direct, color);
+        }
+        return image;
+    };
+    int wider = 0;
+    for (const QImage::Format format :
+        { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32 }) {
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(::testing::Message() << shape.name << " format " << format);
+            std::vector<QImage> once;
+            for (const QColor& color : colors) {
+                const QImage image = filled(background(format, 801 + wider++), shape.fill, color);
+                once.push_back(image.copy(0, 0, 800, 600));
+            }
+            for (int round = 0; round < 7; ++round) {
+                const std::size_t c = static_cast<std::size_t>(round) % once.size();
+                const QImage again = filled(background(format), shape.fill, colors[c]);
+                EXPECT_EQ(again, once[c]) << "round " << round;
+            }
+        }
     }
 }
 

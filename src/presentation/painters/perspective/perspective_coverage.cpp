@@ -11,7 +11,10 @@
 #include <QRgba64>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -45,6 +48,116 @@ Cells& threadCells()
     thread_local Cells cells;
     return cells;
 }
+
+// The coverage of one shape: per row of its cells the first pixel and one past the last that
+// its blend reached, and the level of each of those pixels.
+struct KeptShape {
+    std::vector<uint64_t> key;
+    std::vector<int32_t> spans;
+    std::vector<uint8_t> levels;
+
+    std::size_t bytes() const
+    {
+        return key.size() * sizeof(uint64_t) + spans.size() * sizeof(int32_t) + levels.size() + 64;
+    }
+};
+
+// Coverage of shapes filled again. A shape's coverage depends on its device points, its fill
+// rule and the target alone, and a still play (or the figures a drag leaves where they are)
+// fills the same shapes frame after frame: those blend their kept levels again. A shape is kept
+// the second time it comes, so shapes that move every frame cost a look-up only. Two
+// generations bound the memory: a full one becomes the previous, whose shapes move back into
+// the current as they are met again, the rest dropped at the next turn.
+class KeptCoverage {
+public:
+    // The shape being filled, as words, and their hash.
+    std::vector<uint64_t> key;
+    uint64_t hash = 0;
+    // The shape being kept as it is blended.
+    KeptShape* pending = nullptr;
+    // Scratch for the levels of a shape being kept, copied to its exact size afterwards.
+    std::vector<uint8_t> levels;
+
+    // The key of a shape: its fill rule, target and ring sizes, then its points' bits.
+    void describe(const QPointF* points, std::span<const qsizetype> ringSizes, Qt::FillRule rule,
+        const QRect& target)
+    {
+        qsizetype count = 0;
+        for (const qsizetype size : ringSizes)
+            count += size;
+        const std::size_t head = 3 + ringSizes.size();
+        key.resize(head + 2 * static_cast<std::size_t>(count));
+        key[0] = static_cast<uint64_t>(rule) << 32 | static_cast<uint32_t>(ringSizes.size());
+        key[1] = static_cast<uint64_t>(static_cast<uint32_t>(target.left())) << 32
+            | static_cast<uint32_t>(target.top());
+        key[2] = static_cast<uint64_t>(static_cast<uint32_t>(target.width())) << 32
+            | static_cast<uint32_t>(target.height());
+        for (std::size_t i = 0; i < ringSizes.size(); ++i)
+            key[3 + i] = static_cast<uint64_t>(ringSizes[i]);
+        std::memcpy(key.data() + head, points, static_cast<std::size_t>(count) * sizeof(QPointF));
+        uint64_t h = 0;
+        for (const uint64_t word : key)
+            h = std::rotl(h ^ word, 27) * 0x9E3779B97F4A7C15ULL;
+        hash = h ^ (h >> 31);
+    }
+
+    // The kept coverage of the shape in `key`, if any.
+    const KeptShape* find()
+    {
+        if (auto it = m_current.find(hash); it != m_current.end())
+            return it->second.key == key ? &it->second : nullptr;
+        auto it = m_previous.find(hash);
+        if (it == m_previous.end() || it->second.key != key)
+            return nullptr;
+        auto node = m_previous.extract(it);
+        m_currentBytes += node.mapped().bytes();
+        return &m_current.insert(std::move(node)).position->second;
+    }
+
+    // True when the shape's hash came before (and so the shape is worth keeping now).
+    bool cameBefore()
+    {
+        uint64_t& slot = m_seen[hash & (m_seen.size() - 1)];
+        if (slot == hash)
+            return true;
+        slot = hash;
+        return false;
+    }
+
+    // A new entry for the shape in `key`, none where another shape holds its hash.
+    KeptShape* keep()
+    {
+        if (m_current.contains(hash) || m_previous.contains(hash))
+            return nullptr;
+        if (m_currentBytes > maxBytes) {
+            m_previous = std::move(m_current);
+            m_current = {};
+            m_currentBytes = 0;
+        }
+        KeptShape& shape = m_current[hash];
+        shape.key = key;
+        return &shape;
+    }
+
+    void kept(const KeptShape& shape) { m_currentBytes += shape.bytes(); }
+
+private:
+    static constexpr std::size_t maxBytes = 16u << 20;
+    std::unordered_map<uint64_t, KeptShape> m_current;
+    std::unordered_map<uint64_t, KeptShape> m_previous;
+    std::size_t m_currentBytes = 0;
+    // On the heap: a thread's own storage is made for every thread.
+    std::vector<uint64_t> m_seen = std::vector<uint64_t>(std::size_t(1) << 16);
+};
+
+KeptCoverage& keptCoverage()
+{
+    thread_local KeptCoverage kept;
+    return kept;
+}
+
+// Shapes of more cells than this are not kept: their blend outweighs their edges.
+constexpr qsizetype mostKeptCells = qsizetype(1) << 18;
 
 } // namespace
 
@@ -119,10 +232,15 @@ void DirectFill::fill(
         return;
     BandPoints device(count);
     QRectF bounds;
-    if (!toDevice(points, count, device.data(), bounds) || !begin(bounds))
+    if (!toDevice(points, count, device.data(), bounds) || !place(bounds))
         return;
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    const qsizetype sizes[] = { count };
+    if (blendIfKept(device.constData(), sizes, rule, premultiplied))
+        return;
+    prepareCells();
     accumulate(device.constData(), device.size());
-    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+    blend(premultiplied, rule);
 }
 
 void DirectFill::fillRings(
@@ -130,14 +248,19 @@ void DirectFill::fillRings(
 {
     if (ringSize < 3 || points.size() < static_cast<std::size_t>(ringSize) || color.alpha() == 0)
         return;
-    BandPoints device(static_cast<qsizetype>(points.size()));
+    const qsizetype rings = static_cast<qsizetype>(points.size()) / ringSize;
+    BandPoints device(rings * ringSize);
     QRectF bounds;
-    if (!toDevice(points.data(), device.size(), device.data(), bounds) || !begin(bounds))
+    if (!toDevice(points.data(), device.size(), device.data(), bounds) || !place(bounds))
         return;
-    const qsizetype rings = device.size() / ringSize;
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    QVarLengthArray<qsizetype, 8> sizes(rings, ringSize);
+    if (blendIfKept(device.constData(), sizes, rule, premultiplied))
+        return;
+    prepareCells();
     for (qsizetype i = 0; i < rings; ++i)
         accumulate(device.constData() + i * ringSize, ringSize);
-    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+    blend(premultiplied, rule);
 }
 
 void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, Qt::FillRule rule)
@@ -145,27 +268,34 @@ void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, 
     if (color.alpha() == 0)
         return;
     BandPoints device;
-    std::vector<BandPoints> shapes;
-    shapes.reserve(polygons.size());
+    QVarLengthArray<qsizetype, 8> sizes;
     QRectF bounds;
     for (const QPolygonF& polygon : polygons) {
         if (polygon.size() < 3)
             continue;
-        device.resize(polygon.size());
+        const qsizetype at = device.size();
+        device.resize(at + polygon.size());
         QRectF shape;
-        if (!toDevice(polygon.constData(), polygon.size(), device.data(), shape))
+        if (!toDevice(polygon.constData(), polygon.size(), device.data() + at, shape))
             return;
         bounds |= shape;
-        shapes.push_back(device);
+        sizes.append(polygon.size());
     }
-    if (shapes.empty() || !begin(bounds))
+    if (sizes.empty() || !place(bounds))
         return;
-    for (const BandPoints& shape : shapes)
-        accumulate(shape.constData(), shape.size());
-    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    if (blendIfKept(device.constData(), sizes, rule, premultiplied))
+        return;
+    prepareCells();
+    qsizetype at = 0;
+    for (const qsizetype size : sizes) {
+        accumulate(device.constData() + at, size);
+        at += size;
+    }
+    blend(premultiplied, rule);
 }
 
-bool DirectFill::begin(QRectF deviceBounds)
+bool DirectFill::place(QRectF deviceBounds)
 {
     QRectF clipped;
     const double l = deviceBounds.left();
@@ -197,6 +327,11 @@ bool DirectFill::begin(QRectF deviceBounds)
     m_cells = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // One cell beyond the last column takes what an edge leaves past it, one more for rounding.
     m_stride = m_cells.width() + 2;
+    return true;
+}
+
+void DirectFill::prepareCells()
+{
     Cells& cells = threadCells();
     const std::size_t size = static_cast<std::size_t>(m_stride) * m_cells.height();
     if (cells.area.size() < size)
@@ -206,7 +341,6 @@ bool DirectFill::begin(QRectF deviceBounds)
     m_area = &cells.area;
     m_rowFirst = &cells.rowFirst;
     m_rowLast = &cells.rowLast;
-    return true;
 }
 
 void DirectFill::accumulate(const QPointF* points, qsizetype count)
@@ -352,9 +486,35 @@ template<bool evenOdd> inline __m128i levelsOf(__m128 sums)
 }
 #endif
 
-template<bool evenOdd>
+#ifdef __SSE2__
+// Four pixels blended source-over with the colour at four levels, each pixel's level given in
+// both halves of its lane; a level of nought leaves its pixel as it is.
+inline void blendFour(uint32_t* pixels, __m128i source, __m128i inverse)
+{
+    auto* at = reinterpret_cast<__m128i*>(pixels);
+    _mm_storeu_si128(at, _mm_add_epi32(source, byteMulFour(_mm_loadu_si128(at), inverse)));
+}
+
+inline void blendFour(uint32_t* pixels, __m128i colors, __m128i levels, __m128i full)
+{
+    const __m128i source = byteMulFour(colors, levels);
+    blendFour(pixels, source, pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(source, 24))));
+}
+#endif
+
+inline void blendOne(uint32_t& pixel, uint32_t color, uint32_t level)
+{
+    const uint32_t source = level == 255 ? color : byteMul(color, level);
+    const uint32_t inverse = 255 - (source >> 24);
+    pixel = inverse == 0 ? source : source + byteMul(pixel, inverse);
+}
+
+// Blends the rows of cells into the pixels; with `keep`, writes each row's first pixel and one
+// past its last into `spans` and their levels one after the other into `levels`.
+template<bool evenOdd, bool keep>
 void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast, int rows,
-    int width, uchar* firstPixel, qsizetype bytesPerLine, uint32_t color)
+    int width, uchar* firstPixel, qsizetype bytesPerLine, uint32_t color, int32_t* spans = nullptr,
+    uint8_t* levels = nullptr)
 {
 #ifdef __SSE2__
     const __m128i colors = _mm_set1_epi32(static_cast<int>(color));
@@ -364,11 +524,20 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
     for (int row = 0; row < rows; ++row) {
         const int first = rowFirst[row];
         const int last = std::min(rowLast[row], stride - 1);
-        if (first > last)
+        if (first > last) {
+            if constexpr (keep) {
+                spans[2 * row] = 0;
+                spans[2 * row + 1] = 0;
+            }
             continue;
+        }
         float* line = area + static_cast<std::size_t>(row) * stride;
         auto* pixels = reinterpret_cast<uint32_t*>(firstPixel + row * bytesPerLine);
         const int pixelEnd = std::min(last + 1, width);
+        if constexpr (keep) {
+            spans[2 * row] = first;
+            spans[2 * row + 1] = std::max(first, pixelEnd);
+        }
         float sum = 0;
         int x = first;
 #ifdef __SSE2__
@@ -378,10 +547,13 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
         __m128i runInverse = full;
         for (; x + 4 <= pixelEnd; x += 4) {
             const __m128 cells = _mm_loadu_ps(line + x);
-            __m128i source;
-            __m128i inverse;
             if (_mm_movemask_ps(_mm_cmpneq_ps(cells, zero)) == 0) {
                 const uint32_t level = levelOf<evenOdd>(sum);
+                if constexpr (keep) {
+                    const uint32_t four = level * 0x01010101u;
+                    std::memcpy(levels, &four, sizeof four);
+                    levels += 4;
+                }
                 if (level == 0)
                     continue;
                 if (level != runLevel) {
@@ -389,8 +561,7 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
                     runSource = byteMulFour(colors, _mm_set1_epi16(static_cast<short>(level)));
                     runInverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(runSource, 24)));
                 }
-                source = runSource;
-                inverse = runInverse;
+                blendFour(pixels + x, runSource, runInverse);
             } else {
                 _mm_storeu_ps(line + x, zero);
                 __m128 sums = _mm_add_ps(
@@ -399,22 +570,25 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
                     = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
                 sums = _mm_add_ps(sums, _mm_set1_ps(sum));
                 sum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 0xFF));
-                source = byteMulFour(colors, pairsOf(levelsOf<evenOdd>(sums)));
-                inverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(source, 24)));
+                const __m128i four = levelsOf<evenOdd>(sums);
+                if constexpr (keep) {
+                    const __m128i words = _mm_packs_epi32(four, four);
+                    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+                    std::memcpy(levels, &bytes, sizeof bytes);
+                    levels += 4;
+                }
+                blendFour(pixels + x, colors, pairsOf(four), full);
             }
-            auto* at = reinterpret_cast<__m128i*>(pixels + x);
-            _mm_storeu_si128(at, _mm_add_epi32(source, byteMulFour(_mm_loadu_si128(at), inverse)));
         }
 #endif
         for (; x < pixelEnd; ++x) {
             sum += line[x];
             line[x] = 0;
             const uint32_t level = levelOf<evenOdd>(sum);
-            if (level == 0)
-                continue;
-            const uint32_t source = level == 255 ? color : byteMul(color, level);
-            const uint32_t inverse = 255 - (source >> 24);
-            pixels[x] = inverse == 0 ? source : source + byteMul(pixels[x], inverse);
+            if constexpr (keep)
+                *levels++ = static_cast<uint8_t>(level);
+            if (level != 0)
+                blendOne(pixels[x], color, level);
         }
         // Cells past the image's last column add to no pixel.
         for (; x <= last; ++x)
@@ -422,15 +596,121 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
     }
 }
 
+// Blends kept levels, row by row, into the pixels. Rows are mostly whole fours of pixels (the
+// levels past a row's own ends are nought, which leaves those pixels as they are).
+void blendKept(const int32_t* spans, const uint8_t* levels, int rows, uchar* firstPixel,
+    qsizetype bytesPerLine, uint32_t color)
+{
+#ifdef __SSE2__
+    const __m128i colors = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i zero = _mm_setzero_si128();
+    const bool opaque = color >> 24 == 255;
+    // A whole pixel takes the colour itself.
+    const __m128i fullInverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(colors, 24)));
+#endif
+    for (int row = 0; row < rows; ++row) {
+        const int end = spans[2 * row + 1];
+        auto* pixels = reinterpret_cast<uint32_t*>(firstPixel + row * bytesPerLine);
+        int x = spans[2 * row];
+#ifdef __SSE2__
+        for (; x + 4 <= end; x += 4, levels += 4) {
+            int four;
+            std::memcpy(&four, levels, sizeof four);
+            if (four == 0)
+                continue;
+            if (four == -1) {
+                if (opaque)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), colors);
+                else
+                    blendFour(pixels + x, colors, fullInverse);
+                continue;
+            }
+            const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+            blendFour(pixels + x, colors, pairsOf(_mm_unpacklo_epi16(words, zero)), full);
+        }
+#endif
+        for (; x < end; ++x, ++levels) {
+            if (*levels != 0)
+                blendOne(pixels[x], color, *levels);
+        }
+    }
+}
+
 } // namespace
+
+bool DirectFill::blendIfKept(const QPointF* points, std::span<const qsizetype> ringSizes,
+    Qt::FillRule rule, uint32_t premultiplied)
+{
+    m_keep = false;
+    const qsizetype cells = static_cast<qsizetype>(m_cells.width()) * m_cells.height();
+    if (cells > mostKeptCells)
+        return false;
+    KeptCoverage& kept = keptCoverage();
+    kept.describe(points, ringSizes, rule, m_target);
+    if (const KeptShape* shape = kept.find()) {
+        blendKept(shape->spans.data(), shape->levels.data(), m_cells.height(), firstPixel(),
+            m_image->bytesPerLine(), premultiplied);
+        return true;
+    }
+    if (kept.cameBefore()) {
+        kept.pending = kept.keep();
+        m_keep = kept.pending != nullptr;
+    }
+    return false;
+}
+
+uchar* DirectFill::firstPixel() const
+{
+    return m_image->bits() + m_cells.top() * m_image->bytesPerLine()
+        + m_cells.left() * static_cast<qsizetype>(sizeof(uint32_t));
+}
 
 void DirectFill::blend(uint32_t color, Qt::FillRule rule)
 {
-    uchar* firstPixel = m_image->bits() + m_cells.top() * m_image->bytesPerLine()
-        + m_cells.left() * static_cast<qsizetype>(sizeof(uint32_t));
-    const auto blend = rule == Qt::OddEvenFill ? blendRows<true> : blendRows<false>;
-    blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), m_cells.height(),
-        m_cells.width(), firstPixel, m_image->bytesPerLine(), color);
+    const bool evenOdd = rule == Qt::OddEvenFill;
+    if (!m_keep) {
+        const auto blend = evenOdd ? blendRows<true, false> : blendRows<false, false>;
+        blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), m_cells.height(),
+            m_cells.width(), firstPixel(), m_image->bytesPerLine(), color, nullptr, nullptr);
+        return;
+    }
+    KeptCoverage& kept = keptCoverage();
+    KeptShape& shape = *kept.pending;
+    kept.pending = nullptr;
+    m_keep = false;
+    const int rows = m_cells.height();
+    shape.spans.resize(2 * static_cast<std::size_t>(rows));
+    kept.levels.resize(static_cast<std::size_t>(rows) * (m_cells.width() + 4));
+    const auto blend = evenOdd ? blendRows<true, true> : blendRows<false, true>;
+    blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), rows, m_cells.width(),
+        firstPixel(), m_image->bytesPerLine(), color, shape.spans.data(), kept.levels.data());
+    // Each row widened to whole fours of pixels with levels of nought, within the image's row.
+    const int leftmost = -m_cells.left();
+    const int rightmost = m_image->width() - m_cells.left();
+    shape.levels.clear();
+    const uint8_t* from = kept.levels.data();
+    for (int row = 0; row < rows; ++row) {
+        int32_t& first = shape.spans[2 * row];
+        int32_t& end = shape.spans[2 * row + 1];
+        const int length = end - first;
+        const int whole = (length + 3) & ~3;
+        int start = first;
+        if (start + whole > rightmost)
+            start = rightmost - whole;
+        if (length > 0 && start >= leftmost) {
+            shape.levels.insert(shape.levels.end(), static_cast<std::size_t>(first - start), 0);
+            shape.levels.insert(shape.levels.end(), from, from + length);
+            shape.levels.insert(
+                shape.levels.end(), static_cast<std::size_t>(whole - length - (first - start)), 0);
+            first = start;
+            end = start + whole;
+        } else {
+            shape.levels.insert(shape.levels.end(), from, from + length);
+        }
+        from += length;
+    }
+    kept.kept(shape);
 }
 
 void fillPathDirectly(
