@@ -11,6 +11,7 @@
 #include <QRgba64>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -49,17 +50,15 @@ Cells& threadCells()
     return cells;
 }
 
-// The coverage of one shape: per row of its cells the first pixel and one past the last that
-// its blend reached, and the level of each of those pixels.
+// The coverage of one shape, in one block: its key, then per row of its cells the first pixel
+// and one past the last that its blend reaches (two halves of a word), then the levels of those
+// pixels one after the other.
 struct KeptShape {
-    std::vector<uint64_t> key;
-    std::vector<int32_t> spans;
-    std::vector<uint8_t> levels;
+    std::vector<uint64_t> words;
+    std::size_t keyWords = 0;
 
-    std::size_t bytes() const
-    {
-        return key.size() * sizeof(uint64_t) + spans.size() * sizeof(int32_t) + levels.size() + 64;
-    }
+    const uint64_t* spans() const { return words.data() + keyWords; }
+    std::size_t bytes() const { return words.size() * sizeof(uint64_t) + 64; }
 };
 
 // Coverage of shapes filled again. A shape's coverage depends on its device points, its fill
@@ -70,44 +69,83 @@ struct KeptShape {
 // the current as they are met again, the rest dropped at the next turn.
 class KeptCoverage {
 public:
-    // The shape being filled, as words, and their hash.
-    std::vector<uint64_t> key;
+    // The shape being filled: its head (fill rule, ring count and target), ring sizes and
+    // points, and their hash.
+    std::array<uint64_t, 3> head {};
+    std::span<const qsizetype> ringSizes;
+    const QPointF* points = nullptr;
+    std::size_t pointCount = 0;
     uint64_t hash = 0;
     // The shape being kept as it is blended.
     KeptShape* pending = nullptr;
-    // Scratch for the levels of a shape being kept, copied to its exact size afterwards.
+    // Scratch for the rows and levels of a shape being kept, copied to their exact size after.
+    std::vector<int32_t> spans;
     std::vector<uint8_t> levels;
 
-    // The key of a shape: its fill rule, target and ring sizes, then its points' bits.
-    void describe(const QPointF* points, std::span<const qsizetype> ringSizes, Qt::FillRule rule,
+    void describe(const QPointF* shapePoints, std::span<const qsizetype> sizes, Qt::FillRule rule,
         const QRect& target)
     {
-        qsizetype count = 0;
-        for (const qsizetype size : ringSizes)
-            count += size;
-        const std::size_t head = 3 + ringSizes.size();
-        key.resize(head + 2 * static_cast<std::size_t>(count));
-        key[0] = static_cast<uint64_t>(rule) << 32 | static_cast<uint32_t>(ringSizes.size());
-        key[1] = static_cast<uint64_t>(static_cast<uint32_t>(target.left())) << 32
+        head[0] = static_cast<uint64_t>(rule) << 32 | static_cast<uint32_t>(sizes.size());
+        head[1] = static_cast<uint64_t>(static_cast<uint32_t>(target.left())) << 32
             | static_cast<uint32_t>(target.top());
-        key[2] = static_cast<uint64_t>(static_cast<uint32_t>(target.width())) << 32
+        head[2] = static_cast<uint64_t>(static_cast<uint32_t>(target.width())) << 32
             | static_cast<uint32_t>(target.height());
-        for (std::size_t i = 0; i < ringSizes.size(); ++i)
-            key[3 + i] = static_cast<uint64_t>(ringSizes[i]);
-        std::memcpy(key.data() + head, points, static_cast<std::size_t>(count) * sizeof(QPointF));
+        ringSizes = sizes;
+        points = shapePoints;
+        pointCount = 0;
         uint64_t h = 0;
-        for (const uint64_t word : key)
-            h = std::rotl(h ^ word, 27) * 0x9E3779B97F4A7C15ULL;
+        const auto mix
+            = [&h](uint64_t word) { h = std::rotl(h ^ word, 27) * 0x9E3779B97F4A7C15ULL; };
+        for (const uint64_t word : head)
+            mix(word);
+        for (const qsizetype size : sizes) {
+            mix(static_cast<uint64_t>(size));
+            pointCount += static_cast<std::size_t>(size);
+        }
+        for (std::size_t i = 0; i < pointCount; ++i) {
+            mix(std::bit_cast<uint64_t>(points[i].x()));
+            mix(std::bit_cast<uint64_t>(points[i].y()));
+        }
         hash = h ^ (h >> 31);
     }
 
-    // The kept coverage of the shape in `key`, if any.
+    std::size_t keyWords() const { return head.size() + ringSizes.size() + 2 * pointCount; }
+
+    // True when the kept shape is the one described.
+    bool holds(const KeptShape& shape) const
+    {
+        if (shape.keyWords != keyWords())
+            return false;
+        const uint64_t* words = shape.words.data();
+        if (std::memcmp(words, head.data(), sizeof head) != 0)
+            return false;
+        words += head.size();
+        for (const qsizetype size : ringSizes) {
+            if (*words++ != static_cast<uint64_t>(size))
+                return false;
+        }
+        return std::memcmp(words, points, pointCount * sizeof(QPointF)) == 0;
+    }
+
+    // The key of the shape described, at the start of `words`.
+    void writeKey(uint64_t* words) const
+    {
+        std::memcpy(words, head.data(), sizeof head);
+        words += head.size();
+        for (const qsizetype size : ringSizes)
+            *words++ = static_cast<uint64_t>(size);
+        std::memcpy(words, points, pointCount * sizeof(QPointF));
+    }
+
+    // The kept coverage of the shape described, if any.
     const KeptShape* find()
     {
         if (auto it = m_current.find(hash); it != m_current.end())
-            return it->second.key == key ? &it->second : nullptr;
+            return holds(it->second) ? &it->second : nullptr;
+        if (m_previous.empty())
+            return nullptr;
         auto it = m_previous.find(hash);
-        if (it == m_previous.end() || it->second.key != key)
+        if (it == m_previous.end() || !holds(it->second))
             return nullptr;
         auto node = m_previous.extract(it);
         m_currentBytes += node.mapped().bytes();
@@ -124,7 +162,7 @@ public:
         return false;
     }
 
-    // A new entry for the shape in `key`, none where another shape holds its hash.
+    // A new entry for the shape described, none where another shape holds its hash.
     KeptShape* keep()
     {
         if (m_current.contains(hash) || m_previous.contains(hash))
@@ -134,9 +172,7 @@ public:
             m_current = {};
             m_currentBytes = 0;
         }
-        KeptShape& shape = m_current[hash];
-        shape.key = key;
-        return &shape;
+        return &m_current[hash];
     }
 
     void kept(const KeptShape& shape) { m_currentBytes += shape.bytes(); }
@@ -598,7 +634,7 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
 
 // Blends kept levels, row by row, into the pixels. Rows are mostly whole fours of pixels (the
 // levels past a row's own ends are nought, which leaves those pixels as they are).
-void blendKept(const int32_t* spans, const uint8_t* levels, int rows, uchar* firstPixel,
+void blendKept(const uint64_t* spans, const uint8_t* levels, int rows, uchar* firstPixel,
     qsizetype bytesPerLine, uint32_t color)
 {
 #ifdef __SSE2__
@@ -610,9 +646,9 @@ void blendKept(const int32_t* spans, const uint8_t* levels, int rows, uchar* fir
     const __m128i fullInverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(colors, 24)));
 #endif
     for (int row = 0; row < rows; ++row) {
-        const int end = spans[2 * row + 1];
+        const auto end = static_cast<int32_t>(static_cast<uint32_t>(spans[row] >> 32));
         auto* pixels = reinterpret_cast<uint32_t*>(firstPixel + row * bytesPerLine);
-        int x = spans[2 * row];
+        auto x = static_cast<int32_t>(static_cast<uint32_t>(spans[row]));
 #ifdef __SSE2__
         for (; x + 4 <= end; x += 4, levels += 4) {
             int four;
@@ -649,8 +685,9 @@ bool DirectFill::blendIfKept(const QPointF* points, std::span<const qsizetype> r
     KeptCoverage& kept = keptCoverage();
     kept.describe(points, ringSizes, rule, m_target);
     if (const KeptShape* shape = kept.find()) {
-        blendKept(shape->spans.data(), shape->levels.data(), m_cells.height(), firstPixel(),
-            m_image->bytesPerLine(), premultiplied);
+        const int rows = m_cells.height();
+        blendKept(shape->spans(), reinterpret_cast<const uint8_t*>(shape->spans() + rows), rows,
+            firstPixel(), m_image->bytesPerLine(), premultiplied);
         return true;
     }
     if (kept.cameBefore()) {
@@ -680,35 +717,52 @@ void DirectFill::blend(uint32_t color, Qt::FillRule rule)
     kept.pending = nullptr;
     m_keep = false;
     const int rows = m_cells.height();
-    shape.spans.resize(2 * static_cast<std::size_t>(rows));
-    kept.levels.resize(static_cast<std::size_t>(rows) * (m_cells.width() + 4));
+    const auto rowCount = static_cast<std::size_t>(rows);
+    if (kept.spans.size() < 2 * rowCount)
+        kept.spans.resize(2 * rowCount);
+    if (kept.levels.size() < rowCount * static_cast<std::size_t>(m_cells.width()))
+        kept.levels.resize(rowCount * static_cast<std::size_t>(m_cells.width()));
     const auto blend = evenOdd ? blendRows<true, true> : blendRows<false, true>;
     blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), rows, m_cells.width(),
-        firstPixel(), m_image->bytesPerLine(), color, shape.spans.data(), kept.levels.data());
+        firstPixel(), m_image->bytesPerLine(), color, kept.spans.data(), kept.levels.data());
     // Each row widened to whole fours of pixels with levels of nought, within the image's row.
     const int leftmost = -m_cells.left();
     const int rightmost = m_image->width() - m_cells.left();
-    shape.levels.clear();
+    std::size_t total = 0;
+    for (int row = 0; row < rows; ++row) {
+        const int first = kept.spans[2 * row];
+        const int length = kept.spans[2 * row + 1] - first;
+        const int whole = (length + 3) & ~3;
+        const int start = std::min(first, rightmost - whole);
+        if (length > 0 && start >= leftmost)
+            total += static_cast<std::size_t>(whole);
+        else
+            total += static_cast<std::size_t>(length);
+    }
+    const std::size_t keyWords = kept.keyWords();
+    shape.keyWords = keyWords;
+    shape.words.assign(keyWords + rowCount + (total + 7) / 8, 0);
+    kept.writeKey(shape.words.data());
+    uint64_t* spans = shape.words.data() + keyWords;
+    auto* levels = reinterpret_cast<uint8_t*>(spans + rows);
     const uint8_t* from = kept.levels.data();
     for (int row = 0; row < rows; ++row) {
-        int32_t& first = shape.spans[2 * row];
-        int32_t& end = shape.spans[2 * row + 1];
+        int first = kept.spans[2 * row];
+        int end = kept.spans[2 * row + 1];
         const int length = end - first;
         const int whole = (length + 3) & ~3;
-        int start = first;
-        if (start + whole > rightmost)
-            start = rightmost - whole;
+        const int start = std::min(first, rightmost - whole);
+        int at = 0;
         if (length > 0 && start >= leftmost) {
-            shape.levels.insert(shape.levels.end(), static_cast<std::size_t>(first - start), 0);
-            shape.levels.insert(shape.levels.end(), from, from + length);
-            shape.levels.insert(
-                shape.levels.end(), static_cast<std::size_t>(whole - length - (first - start)), 0);
+            at = first - start;
             first = start;
             end = start + whole;
-        } else {
-            shape.levels.insert(shape.levels.end(), from, from + length);
         }
+        std::memcpy(levels + at, from, static_cast<std::size_t>(length));
+        levels += end - first;
         from += length;
+        spans[row] = static_cast<uint64_t>(static_cast<uint32_t>(end)) << 32
+            | static_cast<uint32_t>(first);
     }
     kept.kept(shape);
 }
