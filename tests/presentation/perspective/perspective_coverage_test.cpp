@@ -279,6 +279,32 @@ TEST(PerspectiveDirectFill, AShapeFilledAgainGivesThePixelsOfItsFirstFill)
             }
         }
     }
+    // Across the right edge of a system clip (a widget's part of its window): a kept shape
+    // keeps to the clip as its first fill did.
+    const QRect clip(200, 100, 203, 300);
+    const QPolygonF edge(
+        { { 401.3, 150.2 }, { 404.9, 150.6 }, { 404.7, 190.1 }, { 401.1, 189.4 } });
+    QImage first;
+    for (int round = 0; round < 4; ++round) {
+        QImage image = background(QImage::Format_RGB32);
+        image.paintEngine()->setSystemClip(QRegion(clip));
+        {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            std::optional<DirectFill> direct = DirectFill::of(canvas);
+            ASSERT_TRUE(direct.has_value());
+            direct->fill(edge.constData(), edge.size(), colors[1]);
+        }
+        if (round == 0)
+            first = image;
+        EXPECT_EQ(image, first) << "across the clip's edge, round " << round;
+    }
+    const QImage plain = background(QImage::Format_RGB32);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = clip.right() + 1; x < plain.width(); ++x)
+            ASSERT_EQ(first.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_NE(first, plain);
 }
 
 TEST(PerspectiveDirectFill, FillsAPixmapAndKeepsToTheSystemClip)

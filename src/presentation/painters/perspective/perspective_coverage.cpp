@@ -725,9 +725,10 @@ void DirectFill::blend(uint32_t color, Qt::FillRule rule)
     const auto blend = evenOdd ? blendRows<true, true> : blendRows<false, true>;
     blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), rows, m_cells.width(),
         firstPixel(), m_image->bytesPerLine(), color, kept.spans.data(), kept.levels.data());
-    // Each row widened to whole fours of pixels with levels of nought, within the image's row.
-    const int leftmost = -m_cells.left();
-    const int rightmost = m_image->width() - m_cells.left();
+    // Each row widened to whole fours of pixels with levels of nought, within the target's row
+    // (part of the key, where the image's own width is not).
+    const int leftmost = m_target.left() - m_cells.left();
+    const int rightmost = m_target.left() + m_target.width() - m_cells.left();
     std::size_t total = 0;
     for (int row = 0; row < rows; ++row) {
         const int first = kept.spans[2 * row];
