@@ -15,7 +15,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -59,6 +58,61 @@ struct KeptShape {
 
     const uint64_t* spans() const { return words.data() + keyWords; }
     std::size_t bytes() const { return words.size() * sizeof(uint64_t) + 64; }
+};
+
+// Kept shapes by hash, one each: a table of open slots over a list, looked up by the thousand a
+// frame.
+class KeptShapes {
+public:
+    // The shape of that hash, if any.
+    KeptShape* find(uint64_t hash)
+    {
+        for (std::size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.index == 0)
+                return nullptr;
+            if (slot.hash == hash)
+                return &m_shapes[slot.index - 1];
+        }
+    }
+
+    // A new shape of a hash not held yet.
+    KeptShape& add(uint64_t hash)
+    {
+        if (2 * (m_shapes.size() + 1) > m_slots.size())
+            grow();
+        place(hash, m_shapes.size() + 1);
+        m_hashes.push_back(hash);
+        return m_shapes.emplace_back();
+    }
+
+    bool empty() const { return m_shapes.empty(); }
+    std::size_t bytes = 0;
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        std::size_t index = 0; // one past the shape's place in the list; nought when free
+    };
+
+    void place(uint64_t hash, std::size_t index)
+    {
+        std::size_t i = hash & (m_slots.size() - 1);
+        while (m_slots[i].index != 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = { hash, index };
+    }
+
+    void grow()
+    {
+        m_slots.assign(2 * m_slots.size(), Slot {});
+        for (std::size_t k = 0; k < m_hashes.size(); ++k)
+            place(m_hashes[k], k + 1);
+    }
+
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    std::vector<KeptShape> m_shapes;
+    std::vector<uint64_t> m_hashes;
 };
 
 // Coverage of shapes filled again. A shape's coverage depends on its device points, its fill
@@ -140,16 +194,19 @@ public:
     // The kept coverage of the shape described, if any.
     const KeptShape* find()
     {
-        if (auto it = m_current.find(hash); it != m_current.end())
-            return holds(it->second) ? &it->second : nullptr;
+        if (const KeptShape* shape = m_current.find(hash))
+            return holds(*shape) ? shape : nullptr;
         if (m_previous.empty())
             return nullptr;
-        auto it = m_previous.find(hash);
-        if (it == m_previous.end() || !holds(it->second))
+        KeptShape* old = m_previous.find(hash);
+        if (old == nullptr || !holds(*old))
             return nullptr;
-        auto node = m_previous.extract(it);
-        m_currentBytes += node.mapped().bytes();
-        return &m_current.insert(std::move(node)).position->second;
+        // Taken over into the current generation; what is left behind holds no key.
+        KeptShape& shape = m_current.add(hash);
+        shape = std::move(*old);
+        *old = KeptShape {};
+        m_current.bytes += shape.bytes();
+        return &shape;
     }
 
     // True when the shape's hash came before (and so the shape is worth keeping now).
@@ -165,23 +222,21 @@ public:
     // A new entry for the shape described, none where another shape holds its hash.
     KeptShape* keep()
     {
-        if (m_current.contains(hash) || m_previous.contains(hash))
+        if (m_current.find(hash) != nullptr || m_previous.find(hash) != nullptr)
             return nullptr;
-        if (m_currentBytes > maxBytes) {
+        if (m_current.bytes > maxBytes) {
             m_previous = std::move(m_current);
-            m_current = {};
-            m_currentBytes = 0;
+            m_current = KeptShapes {};
         }
-        return &m_current[hash];
+        return &m_current.add(hash);
     }
 
-    void kept(const KeptShape& shape) { m_currentBytes += shape.bytes(); }
+    void kept(const KeptShape& shape) { m_current.bytes += shape.bytes(); }
 
 private:
     static constexpr std::size_t maxBytes = 16u << 20;
-    std::unordered_map<uint64_t, KeptShape> m_current;
-    std::unordered_map<uint64_t, KeptShape> m_previous;
-    std::size_t m_currentBytes = 0;
+    KeptShapes m_current;
+    KeptShapes m_previous;
     // On the heap: a thread's own storage is made for every thread.
     std::vector<uint64_t> m_seen = std::vector<uint64_t>(std::size_t(1) << 16);
 };
