@@ -1,6 +1,7 @@
 // Fills written straight into a canvas's image against the raster engine's own fills.
 
 #include "presentation/painters/perspective/internal/perspective_coverage.h"
+#include "presentation/painters/perspective/internal/perspective_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,59 @@ TEST(PerspectiveDirectFill, AShapeFilledAgainGivesThePixelsOfItsFirstFill)
             ASSERT_EQ(first.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
     }
     EXPECT_NE(first, plain);
+}
+
+TEST(PerspectiveDirectFill, AFacetFilledAgainIsGrownAndLeftOutAsAtFirst)
+{
+    // A figure's facet is grown before it is filled, and left out only where a later cover
+    // hides its grown shape; filled again (the same figure in the next frame) it is both still.
+    using velmora::perspective::BandPoints;
+    using velmora::perspective::LaterCovers;
+    using velmora::perspective::OpaqueCover;
+    const QPolygonF facet(
+        { { 200.3, 150.7 }, { 230.9, 151.2 }, { 231.4, 190.8 }, { 200.1, 189.9 } });
+    BandPoints grown;
+    velmora::perspective::grownFacet(facet.constData(), facet.size(), grown);
+    const QRectF inner = facet.boundingRect();
+    const QRectF outer = velmora::perspective::boundsOf(grown);
+    // Around the facet but not around its grown shape, and around both.
+    const auto around = [](const QRectF& r) {
+        return OpaqueCover(QPolygonF(r), -std::numeric_limits<double>::infinity());
+    };
+    const std::vector<OpaqueCover> tight { around(inner.adjusted(-1.6, -1.6, 1.6, 1.6)) };
+    const std::vector<OpaqueCover> wide { around(outer.adjusted(-2, -2, 2, 2)) };
+    ASSERT_TRUE(tight[0].covers(inner));
+    ASSERT_FALSE(tight[0].covers(outer));
+    const QColor color(30, 200, 90, 140);
+    const struct {
+        double scale, dx, dy;
+    } views[] = { { 1, 0, 0 }, { 1.5, -40.25, 12.5 } };
+    for (const auto& view : views) {
+        SCOPED_TRACE(::testing::Message() << "at scale " << view.scale);
+        const auto filled = [&](const std::vector<OpaqueCover>& covers) {
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter canvas(&image);
+                canvas.setRenderHint(QPainter::Antialiasing);
+                canvas.translate(view.dx, view.dy);
+                canvas.scale(view.scale, view.scale);
+                std::optional<DirectFill> direct = DirectFill::of(canvas);
+                EXPECT_TRUE(direct.has_value());
+                if (direct)
+                    direct->fillFacet(facet.constData(), facet.size(), color,
+                        LaterCovers { std::span(covers.data(), covers.size()) });
+            }
+            return image;
+        };
+        const QImage first = filled({});
+        EXPECT_NE(first, background(QImage::Format_ARGB32_Premultiplied));
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(filled({}), first) << "round " << round;
+            EXPECT_EQ(filled(tight), first) << "under a cover of the facet alone, round " << round;
+            EXPECT_EQ(filled(wide), background(QImage::Format_ARGB32_Premultiplied))
+                << "under a cover of its grown shape, round " << round;
+        }
+    }
 }
 
 TEST(PerspectiveDirectFill, FillsAPixmapAndKeepsToTheSystemClip)

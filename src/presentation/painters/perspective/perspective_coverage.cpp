@@ -55,6 +55,9 @@ Cells& threadCells()
 struct KeptShape {
     std::vector<uint64_t> words;
     std::size_t keyWords = 0;
+    // For a facet kept by its points before growing: its cells and its grown bounds.
+    QRect cells;
+    QRectF bounds;
 
     const uint64_t* spans() const { return words.data() + keyWords; }
     std::size_t bytes() const { return words.size() * sizeof(uint64_t) + 64; }
@@ -116,16 +119,17 @@ private:
 };
 
 // Coverage of shapes filled again. A shape's coverage depends on its device points, its fill
-// rule and the target alone, and a still play (or the figures a drag leaves where they are)
+// rule and the target alone (a figure's facet on its points before growing and the transform),
+// and a still play (or the figures a drag leaves where they are)
 // fills the same shapes frame after frame: those blend their kept levels again. A shape is kept
 // the second time it comes, so shapes that move every frame cost a look-up only. Two
 // generations bound the memory: a full one becomes the previous, whose shapes move back into
 // the current as they are met again, the rest dropped at the next turn.
 class KeptCoverage {
 public:
-    // The shape being filled: its head (fill rule, ring count and target), ring sizes and
-    // points, and their hash.
-    std::array<uint64_t, 3> head {};
+    // The shape being filled: its head (kind, fill rule, ring count, target and, for a facet
+    // kept by its points before growing, the transform), ring sizes and points, and their hash.
+    std::array<uint64_t, 7> head {};
     std::span<const qsizetype> ringSizes;
     const QPointF* points = nullptr;
     std::size_t pointCount = 0;
@@ -136,14 +140,19 @@ public:
     std::vector<int32_t> spans;
     std::vector<uint8_t> levels;
 
+    // A shape in device points, or (`facet`) a facet's points before growing under the
+    // transform given.
     void describe(const QPointF* shapePoints, std::span<const qsizetype> sizes, Qt::FillRule rule,
-        const QRect& target)
+        const QRect& target, bool facet = false, const std::array<double, 4>& transform = {})
     {
-        head[0] = static_cast<uint64_t>(rule) << 32 | static_cast<uint32_t>(sizes.size());
+        head[0] = static_cast<uint64_t>(facet) << 40 | static_cast<uint64_t>(rule) << 32
+            | static_cast<uint32_t>(sizes.size());
         head[1] = static_cast<uint64_t>(static_cast<uint32_t>(target.left())) << 32
             | static_cast<uint32_t>(target.top());
         head[2] = static_cast<uint64_t>(static_cast<uint32_t>(target.width())) << 32
             | static_cast<uint32_t>(target.height());
+        for (std::size_t i = 0; i < transform.size(); ++i)
+            head[3 + i] = std::bit_cast<uint64_t>(transform[i]);
         ringSizes = sizes;
         points = shapePoints;
         pointCount = 0;
@@ -750,6 +759,50 @@ bool DirectFill::blendIfKept(const QPointF* points, std::span<const qsizetype> r
         m_keep = kept.pending != nullptr;
     }
     return false;
+}
+
+void DirectFill::fillFacet(
+    const QPointF* points, qsizetype count, const QColor& color, const LaterCovers& hidden)
+{
+    if (count < 3 || color.alpha() == 0)
+        return;
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    // Kept by its points as given: a facet filled again skips its growing, its device points
+    // and its cells too.
+    KeptCoverage& kept = keptCoverage();
+    const qsizetype sizes[] = { count };
+    kept.describe(points, sizes, Qt::WindingFill, m_target, true, { m_sx, m_sy, m_dx, m_dy });
+    if (const KeptShape* shape = kept.find()) {
+        if (!hidden.empty() && hidden.hide(shape->bounds))
+            return;
+        m_cells = shape->cells;
+        const int rows = m_cells.height();
+        blendKept(shape->spans(), reinterpret_cast<const uint8_t*>(shape->spans() + rows), rows,
+            firstPixel(), m_image->bytesPerLine(), premultiplied);
+        return;
+    }
+    BandPoints grown;
+    grownFacet(points, count, grown);
+    const QRectF bounds = boundsOf(grown);
+    if (!hidden.empty() && hidden.hide(bounds))
+        return;
+    BandPoints device(count);
+    QRectF deviceBounds;
+    if (!toDevice(grown.constData(), count, device.data(), deviceBounds) || !place(deviceBounds))
+        return;
+    m_keep = false;
+    if (static_cast<qsizetype>(m_cells.width()) * m_cells.height() <= mostKeptCells
+        && kept.cameBefore()) {
+        kept.pending = kept.keep();
+        if (kept.pending != nullptr) {
+            kept.pending->cells = m_cells;
+            kept.pending->bounds = bounds;
+            m_keep = true;
+        }
+    }
+    prepareCells();
+    accumulate(device.constData(), device.size());
+    blend(premultiplied, Qt::WindingFill);
 }
 
 uchar* DirectFill::firstPixel() const

@@ -20,6 +20,8 @@ class QPen;
 
 namespace velmora::perspective {
 
+struct LaterCovers;
+
 // Fills shapes into the canvas's image with each pixel's exact share of the shape, blended
 // source-over as the raster engine's antialiased fill blends a span, but without that fill's
 // set-up per shape and without its hand-over of larger fills to the thread pool (which the band
@@ -43,6 +45,10 @@ public:
     // Fills the union of closed rings of `ringSize` points each, laid one after the other.
     void fillRings(std::span<const QPointF> points, int ringSize, const QColor& color,
         Qt::FillRule rule = Qt::WindingFill);
+    // Fills a facet of a figure grown as grownFacet grows it, left out where it lies wholly
+    // under a later cover.
+    void fillFacet(
+        const QPointF* points, qsizetype count, const QColor& color, const LaterCovers& hidden);
 
 private:
     DirectFill(QImage& image, const QTransform& transform, const QRect& target);
@@ -85,8 +91,6 @@ private:
     std::vector<int>* m_rowFirst = nullptr;
     std::vector<int>* m_rowLast = nullptr;
 };
-
-struct LaterCovers;
 
 // Fills a path in a plain colour, straight into the canvas's image where DirectFill allows,
 // else as fillPath does; left out when it lies wholly under a later cover.
