@@ -156,20 +156,26 @@ public:
         ringSizes = sizes;
         points = shapePoints;
         pointCount = 0;
-        uint64_t h = 0;
-        const auto mix
-            = [&h](uint64_t word) { h = std::rotl(h ^ word, 27) * 0x9E3779B97F4A7C15ULL; };
-        for (const uint64_t word : head)
-            mix(word);
+        // Two lanes, the x and y of each point one in each, so that the multiplications of one
+        // do not wait for the other's.
+        uint64_t a = 0;
+        uint64_t b = 0x243F6A8885A308D3ULL;
+        const auto mix = [](uint64_t& h, uint64_t word) {
+            h = std::rotl(h ^ word, 27) * 0x9E3779B97F4A7C15ULL;
+        };
+        for (std::size_t i = 0; i < head.size(); ++i)
+            mix(i % 2 == 0 ? a : b, head[i]);
         for (const qsizetype size : sizes) {
-            mix(static_cast<uint64_t>(size));
+            mix(a, static_cast<uint64_t>(size));
             pointCount += static_cast<std::size_t>(size);
         }
         for (std::size_t i = 0; i < pointCount; ++i) {
-            mix(std::bit_cast<uint64_t>(points[i].x()));
-            mix(std::bit_cast<uint64_t>(points[i].y()));
+            mix(a, std::bit_cast<uint64_t>(points[i].x()));
+            mix(b, std::bit_cast<uint64_t>(points[i].y()));
         }
-        hash = h ^ (h >> 31);
+        uint64_t h = a ^ std::rotl(b, 31);
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
+        hash = h ^ (h >> 33);
     }
 
     std::size_t keyWords() const { return head.size() + ringSizes.size() + 2 * pointCount; }
