@@ -1,6 +1,7 @@
 // Fills written straight into a canvas's image against the raster engine's own fills.
 
 #include "presentation/painters/perspective/internal/perspective_coverage.h"
+#include "presentation/painters/perspective/internal/perspective_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,9 @@ using velmora::perspective::DirectFill;
 namespace {
 
 // A background of varied colours, so that the blend with what lies under a fill shows.
-QImage background(QImage::Format format)
+QImage background(QImage::Format format, int width = 800)
 {
-    QImage image(800, 600, format);
+    QImage image(width, 600, format);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -205,6 +206,158 @@ TEST(PerspectiveDirectFill, AShapeWithAPointThatIsNoNumberFillsNothing)
             fill->fillRings(std::vector<QPointF>(shape.begin(), shape.end()), 4, Qt::red);
         }
         EXPECT_EQ(image, background(QImage::Format_RGB32));
+    }
+}
+
+TEST(PerspectiveDirectFill, AShapeFilledAgainGivesThePixelsOfItsFirstFill)
+{
+    // A frame of a still play fills the same shapes as the one before. Each fill here is
+    // checked against the same shape filled once into a wider image of the same background.
+    const QPolygonF facet(
+        { { 100.3, 100.7 }, { 103.9, 101.2 }, { 104.4, 107.8 }, { 100.1, 106.9 } });
+    const QPolygonF moved = facet.translated(0.25, 0);
+    const QPolygonF rightEdge(
+        { { 797.6, 50.2 }, { 799.4, 50.9 }, { 799.9, 80.3 }, { 798.1, 79.6 } });
+    const QPolygonF leftEdge({ { 0.2, 300.1 }, { 1.7, 300.4 }, { 1.9, 330.2 }, { 0.1, 329.8 } });
+    const QPolygonF offCorner({ { -30.5, -20.2 }, { 250.3, -10.7 }, { 230.1, 140.4 } });
+    const QPolygonF star({ { 400, 40 }, { 520, 560 }, { 90, 230 }, { 710, 230 }, { 280, 560 } });
+    const QPolygonF square(
+        { { 500.5, 300.5 }, { 560.5, 300.5 }, { 560.5, 360.5 }, { 500.5, 360.5 } });
+    const std::vector<QPointF> rings { { 300.2, 400.4 }, { 340.7, 404.1 }, { 338.9, 450.3 },
+        { 301.5, 446.6 }, { 320.1, 420.2 }, { 380.3, 425.7 }, { 370.8, 480.1 }, { 318.4, 470.9 } };
+    using Fill = std::function<void(DirectFill&, const QColor&)>;
+    const auto points = [](const QPolygonF& polygon, Qt::FillRule rule) -> Fill {
+        return [polygon, rule](DirectFill& fill, const QColor& color) {
+            fill.fill(polygon.constData(), polygon.size(), color, rule);
+        };
+    };
+    const struct {
+        const char* name;
+        Fill fill;
+    } shapes[] = {
+        { "small facet", points(facet, Qt::WindingFill) },
+        { "the facet a quarter pixel on", points(moved, Qt::WindingFill) },
+        { "sliver at the right edge", points(rightEdge, Qt::WindingFill) },
+        { "sliver at the left edge", points(leftEdge, Qt::WindingFill) },
+        { "cut at the corner", points(offCorner, Qt::WindingFill) },
+        { "star, winding", points(star, Qt::WindingFill) },
+        { "star, odd-even", points(star, Qt::OddEvenFill) },
+        { "square on whole pixels", points(square, Qt::WindingFill) },
+        { "two rings",
+            [&](DirectFill& fill, const QColor& color) { fill.fillRings(rings, 4, color); } },
+        { "two polygons",
+            [&](DirectFill& fill, const QColor& color) {
+                fill.fill(std::vector<QPolygonF> { facet, square }, color);
+            } },
+    };
+    const QColor colors[]
+        = { QColor(233, 30, 99), QColor(30, 200, 90, 77), QColor(255, 255, 255, 200) };
+    const auto filled = [](QImage image, const Fill& fill, const QColor& color) {
+        {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            std::optional<DirectFill> direct = DirectFill::of(canvas);
+            if (!direct.has_value())
+                return QImage();
+            fill(*direct, color);
+        }
+        return image;
+    };
+    int wider = 0;
+    for (const QImage::Format format :
+        { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32 }) {
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(::testing::Message() << shape.name << " format " << format);
+            std::vector<QImage> once;
+            for (const QColor& color : colors) {
+                const QImage image = filled(background(format, 801 + wider++), shape.fill, color);
+                once.push_back(image.copy(0, 0, 800, 600));
+            }
+            for (int round = 0; round < 7; ++round) {
+                const std::size_t c = static_cast<std::size_t>(round) % once.size();
+                const QImage again = filled(background(format), shape.fill, colors[c]);
+                EXPECT_EQ(again, once[c]) << "round " << round;
+            }
+        }
+    }
+    // Across the right edge of a system clip (a widget's part of its window): a kept shape
+    // keeps to the clip as its first fill did.
+    const QRect clip(200, 100, 203, 300);
+    const QPolygonF edge(
+        { { 401.3, 150.2 }, { 404.9, 150.6 }, { 404.7, 190.1 }, { 401.1, 189.4 } });
+    QImage first;
+    for (int round = 0; round < 4; ++round) {
+        QImage image = background(QImage::Format_RGB32);
+        image.paintEngine()->setSystemClip(QRegion(clip));
+        {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            std::optional<DirectFill> direct = DirectFill::of(canvas);
+            ASSERT_TRUE(direct.has_value());
+            direct->fill(edge.constData(), edge.size(), colors[1]);
+        }
+        if (round == 0)
+            first = image;
+        EXPECT_EQ(image, first) << "across the clip's edge, round " << round;
+    }
+    const QImage plain = background(QImage::Format_RGB32);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = clip.right() + 1; x < plain.width(); ++x)
+            ASSERT_EQ(first.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_NE(first, plain);
+}
+
+TEST(PerspectiveDirectFill, AFacetFilledAgainIsGrownAndLeftOutAsAtFirst)
+{
+    // A figure's facet is grown before it is filled, and left out only where a later cover
+    // hides its grown shape; filled again (the same figure in the next frame) it is both still.
+    using velmora::perspective::BandPoints;
+    using velmora::perspective::LaterCovers;
+    using velmora::perspective::OpaqueCover;
+    const QPolygonF facet(
+        { { 200.3, 150.7 }, { 230.9, 151.2 }, { 231.4, 190.8 }, { 200.1, 189.9 } });
+    BandPoints grown;
+    velmora::perspective::grownFacet(facet.constData(), facet.size(), grown);
+    const QRectF inner = facet.boundingRect();
+    const QRectF outer = velmora::perspective::boundsOf(grown);
+    // Around the facet but not around its grown shape, and around both.
+    const auto around = [](const QRectF& r) {
+        return OpaqueCover(QPolygonF(r), -std::numeric_limits<double>::infinity());
+    };
+    const std::vector<OpaqueCover> tight { around(inner.adjusted(-1.6, -1.6, 1.6, 1.6)) };
+    const std::vector<OpaqueCover> wide { around(outer.adjusted(-2, -2, 2, 2)) };
+    ASSERT_TRUE(tight[0].covers(inner));
+    ASSERT_FALSE(tight[0].covers(outer));
+    const QColor color(30, 200, 90, 140);
+    const struct {
+        double scale, dx, dy;
+    } views[] = { { 1, 0, 0 }, { 1.5, -40.25, 12.5 } };
+    for (const auto& view : views) {
+        SCOPED_TRACE(::testing::Message() << "at scale " << view.scale);
+        const auto filled = [&](const std::vector<OpaqueCover>& covers) {
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter canvas(&image);
+                canvas.setRenderHint(QPainter::Antialiasing);
+                canvas.translate(view.dx, view.dy);
+                canvas.scale(view.scale, view.scale);
+                std::optional<DirectFill> direct = DirectFill::of(canvas);
+                EXPECT_TRUE(direct.has_value());
+                if (direct)
+                    direct->fillFacet(facet.constData(), facet.size(), color,
+                        LaterCovers { std::span(covers.data(), covers.size()) });
+            }
+            return image;
+        };
+        const QImage first = filled({});
+        EXPECT_NE(first, background(QImage::Format_ARGB32_Premultiplied));
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(filled({}), first) << "round " << round;
+            EXPECT_EQ(filled(tight), first) << "under a cover of the facet alone, round " << round;
+            EXPECT_EQ(filled(wide), background(QImage::Format_ARGB32_Premultiplied))
+                << "under a cover of its grown shape, round " << round;
+        }
     }
 }
 

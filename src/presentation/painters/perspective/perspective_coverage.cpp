@@ -11,7 +11,10 @@
 #include <QRgba64>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -45,6 +48,222 @@ Cells& threadCells()
     thread_local Cells cells;
     return cells;
 }
+
+// The coverage of one shape, in one block: its key, then per row of its cells the first pixel
+// and one past the last that its blend reaches (two halves of a word), then the levels of those
+// pixels one after the other.
+struct KeptShape {
+    std::vector<uint64_t> words;
+    std::size_t keyWords = 0;
+    // For a facet kept by its points before growing: its cells and its grown bounds.
+    QRect cells;
+    QRectF bounds;
+
+    const uint64_t* spans() const { return words.data() + keyWords; }
+    std::size_t bytes() const { return words.size() * sizeof(uint64_t) + 64; }
+};
+
+// Kept shapes by hash, one each: a table of open slots over a list, looked up by the thousand a
+// frame.
+class KeptShapes {
+public:
+    // The shape of that hash, if any.
+    KeptShape* find(uint64_t hash)
+    {
+        for (std::size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.index == 0)
+                return nullptr;
+            if (slot.hash == hash)
+                return &m_shapes[slot.index - 1];
+        }
+    }
+
+    // A new shape of a hash not held yet.
+    KeptShape& add(uint64_t hash)
+    {
+        if (2 * (m_shapes.size() + 1) > m_slots.size())
+            grow();
+        place(hash, m_shapes.size() + 1);
+        m_hashes.push_back(hash);
+        return m_shapes.emplace_back();
+    }
+
+    bool empty() const { return m_shapes.empty(); }
+    std::size_t bytes = 0;
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        std::size_t index = 0; // one past the shape's place in the list; nought when free
+    };
+
+    void place(uint64_t hash, std::size_t index)
+    {
+        std::size_t i = hash & (m_slots.size() - 1);
+        while (m_slots[i].index != 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = { hash, index };
+    }
+
+    void grow()
+    {
+        m_slots.assign(2 * m_slots.size(), Slot {});
+        for (std::size_t k = 0; k < m_hashes.size(); ++k)
+            place(m_hashes[k], k + 1);
+    }
+
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    std::vector<KeptShape> m_shapes;
+    std::vector<uint64_t> m_hashes;
+};
+
+// Coverage of shapes filled again. A shape's coverage depends on its device points, its fill
+// rule and the target alone (a figure's facet on its points before growing and the transform),
+// and a still play (or the figures a drag leaves where they are)
+// fills the same shapes frame after frame: those blend their kept levels again. A shape is kept
+// the second time it comes, so shapes that move every frame cost a look-up only. Two
+// generations bound the memory: a full one becomes the previous, whose shapes move back into
+// the current as they are met again, the rest dropped at the next turn.
+class KeptCoverage {
+public:
+    // The shape being filled: its head (kind, fill rule, ring count, target and, for a facet
+    // kept by its points before growing, the transform), ring sizes and points, and their hash.
+    std::array<uint64_t, 7> head {};
+    std::span<const qsizetype> ringSizes;
+    const QPointF* points = nullptr;
+    std::size_t pointCount = 0;
+    uint64_t hash = 0;
+    // The shape being kept as it is blended.
+    KeptShape* pending = nullptr;
+    // Scratch for the rows and levels of a shape being kept, copied to their exact size after.
+    std::vector<int32_t> spans;
+    std::vector<uint8_t> levels;
+
+    // A shape in device points, or (`facet`) a facet's points before growing under the
+    // transform given.
+    void describe(const QPointF* shapePoints, std::span<const qsizetype> sizes, Qt::FillRule rule,
+        const QRect& target, bool facet = false, const std::array<double, 4>& transform = {})
+    {
+        head[0] = static_cast<uint64_t>(facet) << 40 | static_cast<uint64_t>(rule) << 32
+            | static_cast<uint32_t>(sizes.size());
+        head[1] = static_cast<uint64_t>(static_cast<uint32_t>(target.left())) << 32
+            | static_cast<uint32_t>(target.top());
+        head[2] = static_cast<uint64_t>(static_cast<uint32_t>(target.width())) << 32
+            | static_cast<uint32_t>(target.height());
+        for (std::size_t i = 0; i < transform.size(); ++i)
+            head[3 + i] = std::bit_cast<uint64_t>(transform[i]);
+        ringSizes = sizes;
+        points = shapePoints;
+        pointCount = 0;
+        // Two lanes, the x and y of each point one in each, so that the multiplications of one
+        // do not wait for the other's.
+        uint64_t a = 0;
+        uint64_t b = 0x243F6A8885A308D3ULL;
+        const auto mix = [](uint64_t& h, uint64_t word) {
+            h = std::rotl(h ^ word, 27) * 0x9E3779B97F4A7C15ULL;
+        };
+        for (std::size_t i = 0; i < head.size(); ++i)
+            mix(i % 2 == 0 ? a : b, head[i]);
+        for (const qsizetype size : sizes) {
+            mix(a, static_cast<uint64_t>(size));
+            pointCount += static_cast<std::size_t>(size);
+        }
+        for (std::size_t i = 0; i < pointCount; ++i) {
+            mix(a, std::bit_cast<uint64_t>(points[i].x()));
+            mix(b, std::bit_cast<uint64_t>(points[i].y()));
+        }
+        uint64_t h = a ^ std::rotl(b, 31);
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDULL;
+        hash = h ^ (h >> 33);
+    }
+
+    std::size_t keyWords() const { return head.size() + ringSizes.size() + 2 * pointCount; }
+
+    // True when the kept shape is the one described.
+    bool holds(const KeptShape& shape) const
+    {
+        if (shape.keyWords != keyWords())
+            return false;
+        const uint64_t* words = shape.words.data();
+        if (std::memcmp(words, head.data(), sizeof head) != 0)
+            return false;
+        words += head.size();
+        for (const qsizetype size : ringSizes) {
+            if (*words++ != static_cast<uint64_t>(size))
+                return false;
+        }
+        return std::memcmp(words, points, pointCount * sizeof(QPointF)) == 0;
+    }
+
+    // The key of the shape described, at the start of `words`.
+    void writeKey(uint64_t* words) const
+    {
+        std::memcpy(words, head.data(), sizeof head);
+        words += head.size();
+        for (const qsizetype size : ringSizes)
+            *words++ = static_cast<uint64_t>(size);
+        std::memcpy(words, points, pointCount * sizeof(QPointF));
+    }
+
+    // The kept coverage of the shape described, if any.
+    const KeptShape* find()
+    {
+        if (const KeptShape* shape = m_current.find(hash))
+            return holds(*shape) ? shape : nullptr;
+        if (m_previous.empty())
+            return nullptr;
+        KeptShape* old = m_previous.find(hash);
+        if (old == nullptr || !holds(*old))
+            return nullptr;
+        // Taken over into the current generation; what is left behind holds no key.
+        KeptShape& shape = m_current.add(hash);
+        shape = std::move(*old);
+        *old = KeptShape {};
+        m_current.bytes += shape.bytes();
+        return &shape;
+    }
+
+    // True when the shape's hash came before (and so the shape is worth keeping now).
+    bool cameBefore()
+    {
+        uint64_t& slot = m_seen[hash & (m_seen.size() - 1)];
+        if (slot == hash)
+            return true;
+        slot = hash;
+        return false;
+    }
+
+    // A new entry for the shape described, none where another shape holds its hash.
+    KeptShape* keep()
+    {
+        if (m_current.find(hash) != nullptr || m_previous.find(hash) != nullptr)
+            return nullptr;
+        if (m_current.bytes > maxBytes) {
+            m_previous = std::move(m_current);
+            m_current = KeptShapes {};
+        }
+        return &m_current.add(hash);
+    }
+
+    void kept(const KeptShape& shape) { m_current.bytes += shape.bytes(); }
+
+private:
+    static constexpr std::size_t maxBytes = 16u << 20;
+    KeptShapes m_current;
+    KeptShapes m_previous;
+    // On the heap: a thread's own storage is made for every thread.
+    std::vector<uint64_t> m_seen = std::vector<uint64_t>(std::size_t(1) << 16);
+};
+
+KeptCoverage& keptCoverage()
+{
+    thread_local KeptCoverage kept;
+    return kept;
+}
+
+// Shapes of more cells than this are not kept: their blend outweighs their edges.
+constexpr qsizetype mostKeptCells = qsizetype(1) << 18;
 
 } // namespace
 
@@ -119,10 +338,15 @@ void DirectFill::fill(
         return;
     BandPoints device(count);
     QRectF bounds;
-    if (!toDevice(points, count, device.data(), bounds) || !begin(bounds))
+    if (!toDevice(points, count, device.data(), bounds) || !place(bounds))
         return;
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    const qsizetype sizes[] = { count };
+    if (blendIfKept(device.constData(), sizes, rule, premultiplied))
+        return;
+    prepareCells();
     accumulate(device.constData(), device.size());
-    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+    blend(premultiplied, rule);
 }
 
 void DirectFill::fillRings(
@@ -130,14 +354,19 @@ void DirectFill::fillRings(
 {
     if (ringSize < 3 || points.size() < static_cast<std::size_t>(ringSize) || color.alpha() == 0)
         return;
-    BandPoints device(static_cast<qsizetype>(points.size()));
+    const qsizetype rings = static_cast<qsizetype>(points.size()) / ringSize;
+    BandPoints device(rings * ringSize);
     QRectF bounds;
-    if (!toDevice(points.data(), device.size(), device.data(), bounds) || !begin(bounds))
+    if (!toDevice(points.data(), device.size(), device.data(), bounds) || !place(bounds))
         return;
-    const qsizetype rings = device.size() / ringSize;
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    QVarLengthArray<qsizetype, 8> sizes(rings, ringSize);
+    if (blendIfKept(device.constData(), sizes, rule, premultiplied))
+        return;
+    prepareCells();
     for (qsizetype i = 0; i < rings; ++i)
         accumulate(device.constData() + i * ringSize, ringSize);
-    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+    blend(premultiplied, rule);
 }
 
 void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, Qt::FillRule rule)
@@ -145,27 +374,34 @@ void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, 
     if (color.alpha() == 0)
         return;
     BandPoints device;
-    std::vector<BandPoints> shapes;
-    shapes.reserve(polygons.size());
+    QVarLengthArray<qsizetype, 8> sizes;
     QRectF bounds;
     for (const QPolygonF& polygon : polygons) {
         if (polygon.size() < 3)
             continue;
-        device.resize(polygon.size());
+        const qsizetype at = device.size();
+        device.resize(at + polygon.size());
         QRectF shape;
-        if (!toDevice(polygon.constData(), polygon.size(), device.data(), shape))
+        if (!toDevice(polygon.constData(), polygon.size(), device.data() + at, shape))
             return;
         bounds |= shape;
-        shapes.push_back(device);
+        sizes.append(polygon.size());
     }
-    if (shapes.empty() || !begin(bounds))
+    if (sizes.empty() || !place(bounds))
         return;
-    for (const BandPoints& shape : shapes)
-        accumulate(shape.constData(), shape.size());
-    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    if (blendIfKept(device.constData(), sizes, rule, premultiplied))
+        return;
+    prepareCells();
+    qsizetype at = 0;
+    for (const qsizetype size : sizes) {
+        accumulate(device.constData() + at, size);
+        at += size;
+    }
+    blend(premultiplied, rule);
 }
 
-bool DirectFill::begin(QRectF deviceBounds)
+bool DirectFill::place(QRectF deviceBounds)
 {
     QRectF clipped;
     const double l = deviceBounds.left();
@@ -197,6 +433,11 @@ bool DirectFill::begin(QRectF deviceBounds)
     m_cells = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // One cell beyond the last column takes what an edge leaves past it, one more for rounding.
     m_stride = m_cells.width() + 2;
+    return true;
+}
+
+void DirectFill::prepareCells()
+{
     Cells& cells = threadCells();
     const std::size_t size = static_cast<std::size_t>(m_stride) * m_cells.height();
     if (cells.area.size() < size)
@@ -206,7 +447,6 @@ bool DirectFill::begin(QRectF deviceBounds)
     m_area = &cells.area;
     m_rowFirst = &cells.rowFirst;
     m_rowLast = &cells.rowLast;
-    return true;
 }
 
 void DirectFill::accumulate(const QPointF* points, qsizetype count)
@@ -352,9 +592,35 @@ template<bool evenOdd> inline __m128i levelsOf(__m128 sums)
 }
 #endif
 
-template<bool evenOdd>
+#ifdef __SSE2__
+// Four pixels blended source-over with the colour at four levels, each pixel's level given in
+// both halves of its lane; a level of nought leaves its pixel as it is.
+inline void blendFour(uint32_t* pixels, __m128i source, __m128i inverse)
+{
+    auto* at = reinterpret_cast<__m128i*>(pixels);
+    _mm_storeu_si128(at, _mm_add_epi32(source, byteMulFour(_mm_loadu_si128(at), inverse)));
+}
+
+inline void blendFour(uint32_t* pixels, __m128i colors, __m128i levels, __m128i full)
+{
+    const __m128i source = byteMulFour(colors, levels);
+    blendFour(pixels, source, pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(source, 24))));
+}
+#endif
+
+inline void blendOne(uint32_t& pixel, uint32_t color, uint32_t level)
+{
+    const uint32_t source = level == 255 ? color : byteMul(color, level);
+    const uint32_t inverse = 255 - (source >> 24);
+    pixel = inverse == 0 ? source : source + byteMul(pixel, inverse);
+}
+
+// Blends the rows of cells into the pixels; with `keep`, writes each row's first pixel and one
+// past its last into `spans` and their levels one after the other into `levels`.
+template<bool evenOdd, bool keep>
 void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast, int rows,
-    int width, uchar* firstPixel, qsizetype bytesPerLine, uint32_t color)
+    int width, uchar* firstPixel, qsizetype bytesPerLine, uint32_t color, int32_t* spans = nullptr,
+    uint8_t* levels = nullptr)
 {
 #ifdef __SSE2__
     const __m128i colors = _mm_set1_epi32(static_cast<int>(color));
@@ -364,11 +630,20 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
     for (int row = 0; row < rows; ++row) {
         const int first = rowFirst[row];
         const int last = std::min(rowLast[row], stride - 1);
-        if (first > last)
+        if (first > last) {
+            if constexpr (keep) {
+                spans[2 * row] = 0;
+                spans[2 * row + 1] = 0;
+            }
             continue;
+        }
         float* line = area + static_cast<std::size_t>(row) * stride;
         auto* pixels = reinterpret_cast<uint32_t*>(firstPixel + row * bytesPerLine);
         const int pixelEnd = std::min(last + 1, width);
+        if constexpr (keep) {
+            spans[2 * row] = first;
+            spans[2 * row + 1] = std::max(first, pixelEnd);
+        }
         float sum = 0;
         int x = first;
 #ifdef __SSE2__
@@ -378,10 +653,13 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
         __m128i runInverse = full;
         for (; x + 4 <= pixelEnd; x += 4) {
             const __m128 cells = _mm_loadu_ps(line + x);
-            __m128i source;
-            __m128i inverse;
             if (_mm_movemask_ps(_mm_cmpneq_ps(cells, zero)) == 0) {
                 const uint32_t level = levelOf<evenOdd>(sum);
+                if constexpr (keep) {
+                    const uint32_t four = level * 0x01010101u;
+                    std::memcpy(levels, &four, sizeof four);
+                    levels += 4;
+                }
                 if (level == 0)
                     continue;
                 if (level != runLevel) {
@@ -389,8 +667,7 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
                     runSource = byteMulFour(colors, _mm_set1_epi16(static_cast<short>(level)));
                     runInverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(runSource, 24)));
                 }
-                source = runSource;
-                inverse = runInverse;
+                blendFour(pixels + x, runSource, runInverse);
             } else {
                 _mm_storeu_ps(line + x, zero);
                 __m128 sums = _mm_add_ps(
@@ -399,22 +676,25 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
                     = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
                 sums = _mm_add_ps(sums, _mm_set1_ps(sum));
                 sum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 0xFF));
-                source = byteMulFour(colors, pairsOf(levelsOf<evenOdd>(sums)));
-                inverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(source, 24)));
+                const __m128i four = levelsOf<evenOdd>(sums);
+                if constexpr (keep) {
+                    const __m128i words = _mm_packs_epi32(four, four);
+                    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+                    std::memcpy(levels, &bytes, sizeof bytes);
+                    levels += 4;
+                }
+                blendFour(pixels + x, colors, pairsOf(four), full);
             }
-            auto* at = reinterpret_cast<__m128i*>(pixels + x);
-            _mm_storeu_si128(at, _mm_add_epi32(source, byteMulFour(_mm_loadu_si128(at), inverse)));
         }
 #endif
         for (; x < pixelEnd; ++x) {
             sum += line[x];
             line[x] = 0;
             const uint32_t level = levelOf<evenOdd>(sum);
-            if (level == 0)
-                continue;
-            const uint32_t source = level == 255 ? color : byteMul(color, level);
-            const uint32_t inverse = 255 - (source >> 24);
-            pixels[x] = inverse == 0 ? source : source + byteMul(pixels[x], inverse);
+            if constexpr (keep)
+                *levels++ = static_cast<uint8_t>(level);
+            if (level != 0)
+                blendOne(pixels[x], color, level);
         }
         // Cells past the image's last column add to no pixel.
         for (; x <= last; ++x)
@@ -422,15 +702,184 @@ void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast,
     }
 }
 
+// Blends kept levels, row by row, into the pixels. Rows are mostly whole fours of pixels (the
+// levels past a row's own ends are nought, which leaves those pixels as they are).
+void blendKept(const uint64_t* spans, const uint8_t* levels, int rows, uchar* firstPixel,
+    qsizetype bytesPerLine, uint32_t color)
+{
+#ifdef __SSE2__
+    const __m128i colors = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i zero = _mm_setzero_si128();
+    const bool opaque = color >> 24 == 255;
+    // A whole pixel takes the colour itself.
+    const __m128i fullInverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(colors, 24)));
+#endif
+    for (int row = 0; row < rows; ++row) {
+        const auto end = static_cast<int32_t>(static_cast<uint32_t>(spans[row] >> 32));
+        auto* pixels = reinterpret_cast<uint32_t*>(firstPixel + row * bytesPerLine);
+        auto x = static_cast<int32_t>(static_cast<uint32_t>(spans[row]));
+#ifdef __SSE2__
+        for (; x + 4 <= end; x += 4, levels += 4) {
+            int four;
+            std::memcpy(&four, levels, sizeof four);
+            if (four == 0)
+                continue;
+            if (four == -1) {
+                if (opaque)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), colors);
+                else
+                    blendFour(pixels + x, colors, fullInverse);
+                continue;
+            }
+            const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+            blendFour(pixels + x, colors, pairsOf(_mm_unpacklo_epi16(words, zero)), full);
+        }
+#endif
+        for (; x < end; ++x, ++levels) {
+            if (*levels != 0)
+                blendOne(pixels[x], color, *levels);
+        }
+    }
+}
+
 } // namespace
+
+bool DirectFill::blendIfKept(const QPointF* points, std::span<const qsizetype> ringSizes,
+    Qt::FillRule rule, uint32_t premultiplied)
+{
+    m_keep = false;
+    const qsizetype cells = static_cast<qsizetype>(m_cells.width()) * m_cells.height();
+    if (cells > mostKeptCells)
+        return false;
+    KeptCoverage& kept = keptCoverage();
+    kept.describe(points, ringSizes, rule, m_target);
+    if (const KeptShape* shape = kept.find()) {
+        const int rows = m_cells.height();
+        blendKept(shape->spans(), reinterpret_cast<const uint8_t*>(shape->spans() + rows), rows,
+            firstPixel(), m_image->bytesPerLine(), premultiplied);
+        return true;
+    }
+    if (kept.cameBefore()) {
+        kept.pending = kept.keep();
+        m_keep = kept.pending != nullptr;
+    }
+    return false;
+}
+
+void DirectFill::fillFacet(
+    const QPointF* points, qsizetype count, const QColor& color, const LaterCovers& hidden)
+{
+    if (count < 3 || color.alpha() == 0)
+        return;
+    const uint32_t premultiplied = qPremultiply(color.rgba64()).toArgb32();
+    // Kept by its points as given: a facet filled again skips its growing, its device points
+    // and its cells too.
+    KeptCoverage& kept = keptCoverage();
+    const qsizetype sizes[] = { count };
+    kept.describe(points, sizes, Qt::WindingFill, m_target, true, { m_sx, m_sy, m_dx, m_dy });
+    if (const KeptShape* shape = kept.find()) {
+        if (!hidden.empty() && hidden.hide(shape->bounds))
+            return;
+        m_cells = shape->cells;
+        const int rows = m_cells.height();
+        blendKept(shape->spans(), reinterpret_cast<const uint8_t*>(shape->spans() + rows), rows,
+            firstPixel(), m_image->bytesPerLine(), premultiplied);
+        return;
+    }
+    BandPoints grown;
+    grownFacet(points, count, grown);
+    const QRectF bounds = boundsOf(grown);
+    if (!hidden.empty() && hidden.hide(bounds))
+        return;
+    BandPoints device(count);
+    QRectF deviceBounds;
+    if (!toDevice(grown.constData(), count, device.data(), deviceBounds) || !place(deviceBounds))
+        return;
+    m_keep = false;
+    if (static_cast<qsizetype>(m_cells.width()) * m_cells.height() <= mostKeptCells
+        && kept.cameBefore()) {
+        kept.pending = kept.keep();
+        if (kept.pending != nullptr) {
+            kept.pending->cells = m_cells;
+            kept.pending->bounds = bounds;
+            m_keep = true;
+        }
+    }
+    prepareCells();
+    accumulate(device.constData(), device.size());
+    blend(premultiplied, Qt::WindingFill);
+}
+
+uchar* DirectFill::firstPixel() const
+{
+    return m_image->bits() + m_cells.top() * m_image->bytesPerLine()
+        + m_cells.left() * static_cast<qsizetype>(sizeof(uint32_t));
+}
 
 void DirectFill::blend(uint32_t color, Qt::FillRule rule)
 {
-    uchar* firstPixel = m_image->bits() + m_cells.top() * m_image->bytesPerLine()
-        + m_cells.left() * static_cast<qsizetype>(sizeof(uint32_t));
-    const auto blend = rule == Qt::OddEvenFill ? blendRows<true> : blendRows<false>;
-    blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), m_cells.height(),
-        m_cells.width(), firstPixel, m_image->bytesPerLine(), color);
+    const bool evenOdd = rule == Qt::OddEvenFill;
+    if (!m_keep) {
+        const auto blend = evenOdd ? blendRows<true, false> : blendRows<false, false>;
+        blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), m_cells.height(),
+            m_cells.width(), firstPixel(), m_image->bytesPerLine(), color, nullptr, nullptr);
+        return;
+    }
+    KeptCoverage& kept = keptCoverage();
+    KeptShape& shape = *kept.pending;
+    kept.pending = nullptr;
+    m_keep = false;
+    const int rows = m_cells.height();
+    const auto rowCount = static_cast<std::size_t>(rows);
+    if (kept.spans.size() < 2 * rowCount)
+        kept.spans.resize(2 * rowCount);
+    if (kept.levels.size() < rowCount * static_cast<std::size_t>(m_cells.width()))
+        kept.levels.resize(rowCount * static_cast<std::size_t>(m_cells.width()));
+    const auto blend = evenOdd ? blendRows<true, true> : blendRows<false, true>;
+    blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), rows, m_cells.width(),
+        firstPixel(), m_image->bytesPerLine(), color, kept.spans.data(), kept.levels.data());
+    // Each row widened to whole fours of pixels with levels of nought, within the target's row
+    // (part of the key, where the image's own width is not).
+    const int leftmost = m_target.left() - m_cells.left();
+    const int rightmost = m_target.left() + m_target.width() - m_cells.left();
+    std::size_t total = 0;
+    for (int row = 0; row < rows; ++row) {
+        const int first = kept.spans[2 * row];
+        const int length = kept.spans[2 * row + 1] - first;
+        const int whole = (length + 3) & ~3;
+        const int start = std::min(first, rightmost - whole);
+        if (length > 0 && start >= leftmost)
+            total += static_cast<std::size_t>(whole);
+        else
+            total += static_cast<std::size_t>(length);
+    }
+    const std::size_t keyWords = kept.keyWords();
+    shape.keyWords = keyWords;
+    shape.words.assign(keyWords + rowCount + (total + 7) / 8, 0);
+    kept.writeKey(shape.words.data());
+    uint64_t* spans = shape.words.data() + keyWords;
+    auto* levels = reinterpret_cast<uint8_t*>(spans + rows);
+    const uint8_t* from = kept.levels.data();
+    for (int row = 0; row < rows; ++row) {
+        int first = kept.spans[2 * row];
+        int end = kept.spans[2 * row + 1];
+        const int length = end - first;
+        const int whole = (length + 3) & ~3;
+        const int start = std::min(first, rightmost - whole);
+        int at = 0;
+        if (length > 0 && start >= leftmost) {
+            at = first - start;
+            first = start;
+            end = start + whole;
+        }
+        std::memcpy(levels + at, from, static_cast<std::size_t>(length));
+        levels += end - first;
+        from += length;
+        spans[row] = static_cast<uint64_t>(static_cast<uint32_t>(end)) << 32
+            | static_cast<uint32_t>(first);
+    }
+    kept.kept(shape);
 }
 
 void fillPathDirectly(

@@ -611,15 +611,11 @@ inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, 
     fillPath(canvas, path, brush, hidden);
 }
 
-// Fills one facet of a faceted figure, its edges moved out by half a pixel so that it overlaps
-// its neighbours and no hairline of what lies behind shows between them. A figure's facets come
-// by the hundred: their painter gives `direct` (DirectFill::of the canvas) once for them all.
-inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const QPointF* points,
-    qsizetype n, const QColor& color, const LaterCovers& hidden = {})
+// A facet of a faceted figure with its edges moved out by half a pixel, so that it overlaps its
+// neighbours and no hairline of what lies behind shows between them.
+inline void grownFacet(const QPointF* points, qsizetype n, BandPoints& grown)
 {
     constexpr double grow = 0.5;
-    if (n < 3)
-        return;
     // The outward normal of each edge for the polygon's winding.
     double area = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -633,8 +629,7 @@ inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const
         const double length = lengthOf(d);
         return length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF(0, 0);
     };
-    // Facets are filled by the thousand a frame: their points stay off the heap.
-    BandPoints grown(n);
+    grown.resize(n);
     QPointF previous = normal(n - 1);
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF next = normal(i);
@@ -647,13 +642,24 @@ inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const
         grown[i] = points[i] + shift;
         previous = next;
     }
+}
+
+// Fills one facet of a faceted figure, grown as grownFacet grows it. A figure's facets come by
+// the hundred: their painter gives `direct` (DirectFill::of the canvas) once for them all.
+inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const QPointF* points,
+    qsizetype n, const QColor& color, const LaterCovers& hidden = {})
+{
+    if (n < 3)
+        return;
     // Straight into the frame's image where the canvas allows: a facet is small, and the
     // engine's set-up per fill and its bands cost more than the filling.
     if (direct) {
-        if (hidden.empty() || !hidden.hide(boundsOf(grown)))
-            direct->fill(grown.constData(), n, color);
+        direct->fillFacet(points, n, color, hidden);
         return;
     }
+    // Facets are filled by the thousand a frame: their points stay off the heap.
+    BandPoints grown;
+    grownFacet(points, n, grown);
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
     drawPolygonInBands(canvas, QPolygonF(QList<QPointF>(grown.begin(), grown.end())), true,
