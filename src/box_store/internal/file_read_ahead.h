@@ -18,8 +18,8 @@ class RandomAccessFile;
 // after the part in hand. One reading thread, one thread waiting.
 class FileReadAhead {
 public:
-    FileReadAhead(const RandomAccessFile& file, uint8_t* into, size_t length, size_t part,
-        bool onAThread = readsOnAThread());
+    FileReadAhead(
+        const RandomAccessFile& file, uint8_t* into, size_t length, size_t part, bool onAThread);
     ~FileReadAhead();
     FileReadAhead(const FileReadAhead&) = delete;
     FileReadAhead& operator=(const FileReadAhead&) = delete;

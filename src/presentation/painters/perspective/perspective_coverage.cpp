@@ -843,16 +843,23 @@ void DirectFill::blend(uint32_t color, Qt::FillRule rule)
     // (part of the key, where the image's own width is not).
     const int leftmost = m_target.left() - m_cells.left();
     const int rightmost = m_target.left() + m_target.width() - m_cells.left();
-    std::size_t total = 0;
-    for (int row = 0; row < rows; ++row) {
+    struct Span {
+        int first;
+        int end;
+    };
+    // The span a row's levels are kept over: its own, or whole fours where the target allows.
+    const auto widened = [&](int row) {
         const int first = kept.spans[2 * row];
         const int length = kept.spans[2 * row + 1] - first;
         const int whole = (length + 3) & ~3;
         const int start = std::min(first, rightmost - whole);
-        if (length > 0 && start >= leftmost)
-            total += static_cast<std::size_t>(whole);
-        else
-            total += static_cast<std::size_t>(length);
+        return length > 0 && start >= leftmost ? Span { start, start + whole }
+                                               : Span { first, first + length };
+    };
+    std::size_t total = 0;
+    for (int row = 0; row < rows; ++row) {
+        const Span span = widened(row);
+        total += static_cast<std::size_t>(span.end - span.first);
     }
     const std::size_t keyWords = kept.keyWords();
     shape.keyWords = keyWords;
@@ -862,22 +869,14 @@ void DirectFill::blend(uint32_t color, Qt::FillRule rule)
     auto* levels = reinterpret_cast<uint8_t*>(spans + rows);
     const uint8_t* from = kept.levels.data();
     for (int row = 0; row < rows; ++row) {
-        int first = kept.spans[2 * row];
-        int end = kept.spans[2 * row + 1];
-        const int length = end - first;
-        const int whole = (length + 3) & ~3;
-        const int start = std::min(first, rightmost - whole);
-        int at = 0;
-        if (length > 0 && start >= leftmost) {
-            at = first - start;
-            first = start;
-            end = start + whole;
-        }
-        std::memcpy(levels + at, from, static_cast<std::size_t>(length));
-        levels += end - first;
+        const int first = kept.spans[2 * row];
+        const int length = kept.spans[2 * row + 1] - first;
+        const Span span = widened(row);
+        std::memcpy(levels + (first - span.first), from, static_cast<std::size_t>(length));
+        levels += span.end - span.first;
         from += length;
-        spans[row] = static_cast<uint64_t>(static_cast<uint32_t>(end)) << 32
-            | static_cast<uint32_t>(first);
+        spans[row] = static_cast<uint64_t>(static_cast<uint32_t>(span.end)) << 32
+            | static_cast<uint32_t>(span.first);
     }
     kept.kept(shape);
 }

@@ -69,6 +69,17 @@ protected:
             QApplication::processEvents();
         }
     }
+    // The banner of a downloaded update, shown at the width given.
+    UpdateNoticeBanner* readyBanner(int width)
+    {
+        show({ updateStatus(UpdateKind::ready, 0, "2.0.0"), {} });
+        auto* banner = new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0));
+        m_widget.reset(banner);
+        m_widget->resize(width, 200);
+        m_widget->show();
+        settle();
+        return banner;
+    }
     template<typename W> W* named(QWidget* root, const QString& name)
     {
         return root->findChild<W*>(name);
@@ -138,12 +149,7 @@ TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
 
 TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
 {
-    show({ updateStatus(UpdateKind::ready, 0, "2.0.0"), {} });
-    auto* banner = new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0));
-    m_widget.reset(banner);
-    m_widget->resize(800, 200);
-    m_widget->show();
-    settle();
+    UpdateNoticeBanner* banner = readyBanner(800);
     ASSERT_TRUE(banner->body());
     EXPECT_TRUE(texts(banner).contains(QStringLiteral("Velmora 2.0.0 is ready")));
     EXPECT_TRUE(texts(banner).contains(
@@ -169,12 +175,7 @@ TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
 // On a narrow banner the notice's text keeps two whole lines, the second ending in "…".
 TEST_F(UpdateScreensTest, BannerTextTakesTwoWholeLinesAtMost)
 {
-    show({ updateStatus(UpdateKind::ready, 0, "2.0.0"), {} });
-    auto* banner = new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0));
-    m_widget.reset(banner);
-    m_widget->resize(300, 200);
-    m_widget->show();
-    settle();
+    UpdateNoticeBanner* banner = readyBanner(300);
     ASSERT_TRUE(banner->body());
     auto* text = banner->body()->findChild<LinesLabel*>(QStringLiteral("update-notice-text"));
     ASSERT_TRUE(text);
