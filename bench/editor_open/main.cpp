@@ -36,7 +36,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMainWindow>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -71,15 +70,16 @@ template<typename T> auto awaitTask(Task<T> task)
         return T(task.result());
 }
 
-// Notes the first paint of the canvas it watches.
+// Notes the first paint of a canvas, watching the whole application: a canvas made and painted
+// within one pass of the event loop is painted before anyone could watch it alone.
 class FirstPaint final : public QObject {
 public:
     bool painted = false;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* target, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && dynamic_cast<FieldEditorWidget*>(target))
             painted = true;
         return false;
     }
@@ -119,17 +119,10 @@ int main(int argc, char** argv)
         screen->setNavigation([](const QString&, const QString&) {});
         window.setCentralWidget(screen);
         FirstPaint paint;
-        QPointer<QWidget> watched;
-        opened = runUntil([&] {
-            QWidget* canvas = screen->body()->fieldEditor();
-            if (canvas && canvas != watched) {
-                watched = canvas;
-                canvas->installEventFilter(&paint);
-            }
-            return screen->editorState().fieldEditorReady() && paint.painted;
-        }) && opened;
-        if (watched)
-            watched->removeEventFilter(&paint);
+        app.installEventFilter(&paint);
+        opened = runUntil([&] { return screen->editorState().fieldEditorReady() && paint.painted; })
+            && opened;
+        app.removeEventFilter(&paint);
     };
     // The disposal's final save and clean-up finish before the next round.
     const auto close = [&] {

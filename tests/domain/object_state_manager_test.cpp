@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 namespace velmora {
 namespace {
@@ -195,6 +196,58 @@ TEST_F(ObjectStateManagerTest, AStateTheStoreHoldsIsTakenWithoutWritingItBack)
     EXPECT_TRUE(manager.setObjectState(QStringLiteral("p1"), stateAt(0.5, 0.5)));
     EXPECT_EQ(storedAt(0), stateAt(0.5, 0.5));
     EXPECT_EQ(logged.size(), 1u);
+}
+
+// A keyframe's states taken in at once leave what writing them one by one leaves.
+TEST_F(ObjectStateManagerTest, AKeyframesStatesTakenInAtOnceLeaveWhatWritingEachLeaves)
+{
+    ObjectStateMap states;
+    states.set(QStringLiteral("p1"), stateAt(0.1, 0.1));
+    states.set(QStringLiteral("p2"), stateAt(0.2, 0.2));
+    states.set(QStringLiteral("p3"), stateAt(0.3, 0.3));
+    ObjectStateMap unnamed = states;
+    unnamed.set(QString(), stateAt(0.4, 0.4));
+    unnamed.set(QStringLiteral("p5"), stateAt(0.5, 0.5));
+
+    struct Case {
+        const char* name;
+        int frame;
+        bool heldBefore; // the keyframe holds a state of its own first
+        const ObjectStateMap* taken;
+    };
+    for (const Case& c : { Case { "a keyframe not shown", 2, false, &states },
+             Case { "the keyframe shown", 0, false, &states },
+             Case { "a keyframe holding a state", 2, true, &states },
+             Case { "a state without an id", 2, false, &unnamed } }) {
+        SCOPED_TRACE(c.name);
+        const auto fill = [&](ObjectStateManagerComponent& target, bool atOnce) {
+            target.setFrameStoreAccessor([this] { return store; });
+            int heard = 0;
+            Subscription listening = target.addListener([&heard] { ++heard; });
+            if (c.heldBefore)
+                target.adoptStoredObjectState(QStringLiteral("p2"), stateAt(0.9, 0.9), c.frame);
+            bool refused = false;
+            try {
+                if (atOnce) {
+                    target.adoptStoredFrameStates(*c.taken, c.frame);
+                } else {
+                    for (const auto& [id, state] : *c.taken)
+                        target.adoptStoredObjectState(id, state, c.frame);
+                }
+            } catch (const ValidationException&) {
+                refused = true;
+            }
+            return std::tuple(
+                target.getFrameStates(c.frame).entries(), target.revision(), heard, refused);
+        };
+        ObjectStateManagerComponent oneByOne;
+        ObjectStateManagerComponent atOnce;
+        const auto expected = fill(oneByOne, false);
+        EXPECT_EQ(fill(atOnce, true), expected);
+        EXPECT_EQ(std::get<3>(expected), c.taken == &unnamed);
+    }
+    EXPECT_EQ(store->getFrame(QStringLiteral("main"), 2)->objectStates().size(), 0u)
+        << "nothing is written back to the store";
 }
 
 // A drag moves many objects an update: the store and the listeners hear of them once.

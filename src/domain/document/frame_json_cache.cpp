@@ -2,6 +2,8 @@
 
 #include "core/json_copies.h"
 
+#include <utility>
+
 namespace velmora {
 
 void FrameJsonCache::drop(Entry& entry)
@@ -44,6 +46,16 @@ void FrameJsonCache::clear()
     for (auto& [id, entry] : m_entries)
         drop(entry);
     m_entries.clear();
+}
+
+void FrameJsonCache::takeFrom(FrameJsonCache& other)
+{
+    for (auto& [id, entry] : other.m_entries) {
+        if (!m_entries.try_emplace(id, std::move(entry)).second)
+            drop(entry);
+    }
+    other.m_entries.clear();
+    m_serializedCount += std::exchange(other.m_serializedCount, 0);
 }
 
 } // namespace velmora

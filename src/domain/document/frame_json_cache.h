@@ -27,6 +27,10 @@ public:
     // apart (faster than its own destruction); one a save still holds stays whole.
     void retainOnly(const std::unordered_set<QString>& ids);
     void clear();
+    // Moves every entry of `other` whose id this cache does not hold yet into it (an entry stays
+    // bound to its own keyframe object, so it is only ever used for that one); `other` is left
+    // empty. Its maps count as made by this cache.
+    void takeFrom(FrameJsonCache& other);
 
     std::size_t size() const { return m_entries.size(); }
     // How many maps jsonFor has made since construction.

@@ -2,6 +2,7 @@
 
 #include "domain/document/save_status.h"
 
+#include "core/async/microtask_queue.h"
 #include "core/json_copies.h"
 
 namespace velmora {
@@ -61,10 +62,14 @@ void LiveDocumentNotifier::hold(Json&& map, std::optional<DocumentEdit> edit, bo
         m_lastEdit = LastEdit { before, { held, m_editCount }, std::move(edit->changedObjects) };
     std::shared_ptr<Json> previous = document();
     setState(state::AsyncValue<std::shared_ptr<Json>>::data(held));
-    // The map handed over last is a whole play: when nobody kept it, it is taken apart here,
-    // faster than its own destruction would.
+    // The map handed over last is a whole play: when nobody kept it, it is taken apart (faster
+    // than its own destruction) once the work in hand has run to its next wait, so that opening
+    // a play does not wait on freeing the one before.
     if (previous && previous.use_count() == 1)
-        releaseJson(*previous);
+        scheduleMicrotask([previous = std::move(previous)] {
+            if (previous.use_count() == 1)
+                releaseJson(*previous);
+        });
     previous.reset();
     if (!skipAutoSave)
         scheduleSaveFor(held);

@@ -73,6 +73,9 @@ public:
     virtual void setInteractionIdle() { }
     virtual void beginLoading() { }
     virtual void disableAutoSave() { }
+    // The play being loaded has its keyframes in the frame store, before the editor waits on
+    // its timeline; a save pipeline may prepare its baseline then.
+    virtual void keyframesLoaded() { }
     virtual void initializeSaveBaseline() { }
     virtual void flushPendingCacheInvalidations() { }
     virtual Task<void> saveImmediately() { return Task<void>::ready(); }

@@ -139,6 +139,30 @@ bool ObjectStateManagerComponent::adoptStoredObjectState(
     return writeState(objectId, state, frameIndex, false, WriteKind::stored);
 }
 
+void ObjectStateManagerComponent::adoptStoredFrameStates(
+    const ObjectStateMap& states, int frameIndex)
+{
+    // Writing the states one by one into an empty keyframe that is not shown leaves exactly the
+    // map, the revision raised once per state and nobody told; an entry without an id must fail
+    // where the writes get to it, so such a map is written one by one.
+    const auto held = m_frameStates.find(frameIndex);
+    const bool blank = held == m_frameStates.end() || held->second.isEmpty();
+    const bool named = std::none_of(
+        states.begin(), states.end(), [](const auto& entry) { return entry.first.isEmpty(); });
+    if (!states.isEmpty() && blank && named && frameIndex != m_currentFrame) {
+        if (held == m_frameStates.end()) {
+            m_frameStates.emplace(frameIndex, states);
+            m_stateChanges.emplace(frameIndex, std::deque<StateChangeNotification>());
+        } else {
+            held->second = states;
+        }
+        m_revision += states.size();
+        return;
+    }
+    for (const auto& [id, state] : states)
+        writeState(id, state, frameIndex, false, WriteKind::stored);
+}
+
 bool ObjectStateManagerComponent::carryObjectState(
     const QString& objectId, const ObjectState& state, int frameIndex)
 {

@@ -109,6 +109,9 @@ public:
     // and redo write it there first): nothing is written through again or logged.
     // Never refused: what the play holds is shown whole.
     bool adoptStoredObjectState(const QString& objectId, const ObjectState& state, int frameIndex);
+    // adoptStoredObjectState for each of `states` in turn, as a load puts a keyframe's states
+    // in; a keyframe not shown that holds none yet takes the map whole, in one step.
+    void adoptStoredFrameStates(const ObjectStateMap& states, int frameIndex);
     // A state the play already holds, carried into a keyframe (a copy into a new keyframe, an
     // object completed when a keyframe shows): written through, not logged and never refused.
     bool carryObjectState(const QString& objectId, const ObjectState& state, int frameIndex);

@@ -393,11 +393,9 @@ void ObjectStateManagerNotifier::processNavigationChange(const BranchAwareFrameS
     switchToFrame(index, true);
     reloadLinks(index);
     for (int i = 0; i < frames.size(); ++i) {
-        if (i == index || frames[i].objectStates().isEmpty())
-            continue;
-        for (const auto& [id, state] : frames[i].objectStates())
-            m_component->adoptStoredObjectState(
-                id, state, static_cast<int>(frames[i].frameNumber()));
+        if (i != index)
+            m_component->adoptStoredFrameStates(
+                frames[i].objectStates(), static_cast<int>(frames[i].frameNumber()));
     }
 }
 

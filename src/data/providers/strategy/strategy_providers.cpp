@@ -248,6 +248,7 @@ void CurrentStrategy::beginLoading()
     m_pendingBaseline.reset();
     m_baselineViewSignature.reset();
     m_frameJsonCache.clear();
+    dropPreparedFrameJson();
     m_lastContentSave.reset();
     if (std::exchange(m_loadFailed, false))
         setStatus([](SaveStatusNotifier& status) { status.reset(); });
@@ -288,9 +289,38 @@ void CurrentStrategy::refuseUnreadableSave()
     });
 }
 
+void CurrentStrategy::keyframesLoaded()
+{
+    // The baseline after the first ready frame writes every keyframe's map: they are made here,
+    // in the pause the editor's load takes after filling the store, instead of in the first
+    // moments the play is shown. A map is kept with the keyframe object it was made from, so a
+    // keyframe changed meanwhile is made again by the baseline.
+    dropPreparedFrameJson();
+    const std::weak_ptr<const void> alive = keepAlive();
+    scheduleMicrotask([this, alive, generation = m_prepareGeneration] {
+        if (!alive.lock() || !mounted() || generation != m_prepareGeneration)
+            return;
+        try {
+            for (const FrameData& frame : ref().read(frameStoreProvider)->exportAllFrames())
+                m_preparedFrameJson.jsonFor(frame);
+        } catch (...) {
+            m_preparedFrameJson.clear();
+        }
+    });
+}
+
+void CurrentStrategy::dropPreparedFrameJson()
+{
+    ++m_prepareGeneration;
+    m_preparedFrameJson.clear();
+}
+
 void CurrentStrategy::initializeSaveBaseline()
 {
     m_frameJsonCache.clear();
+    FrameJsonCache prepared;
+    prepared.takeFrom(m_preparedFrameJson);
+    dropPreparedFrameJson();
     const auto map = documentMap();
     if (!map)
         return;
@@ -303,6 +333,7 @@ void CurrentStrategy::initializeSaveBaseline()
         m_saveHeldBack = false;
         return;
     }
+    m_frameJsonCache.takeFrom(prepared);
     try {
         if (!syncLiveState(*map))
             throw StateError(QStringLiteral("frame store is empty"));

@@ -59,6 +59,7 @@ public:
     void setInteractionIdle() override;
     void beginLoading() override;
     void disableAutoSave() override;
+    void keyframesLoaded() override;
     void initializeSaveBaseline() override;
     void flushPendingCacheInvalidations() override;
     Task<void> saveImmediately() override;
@@ -70,6 +71,7 @@ public:
 
     // For tests and diagnostics.
     const FrameJsonCache& frameJsonCache() const { return m_frameJsonCache; }
+    const FrameJsonCache& preparedFrameJson() const { return m_preparedFrameJson; }
     const std::optional<QString>& baselineChecksum() const { return m_baselineChecksum; }
     bool isAutoSaveDisabled() const { return m_autoSaveDisabled; }
     bool isSaveHeldBack() const { return m_saveHeldBack; }
@@ -92,6 +94,7 @@ private:
     // (nothing written) when the store is empty but the map has keyframes.
     bool syncLiveState(Json& map);
     void captureViewSettings(Json& map);
+    void dropPreparedFrameJson();
     Task<std::shared_ptr<StorageRepository>> storage();
     void setStatus(const std::function<void(class SaveStatusNotifier&)>& change);
     // The save status error of a play that could not be read whole.
@@ -105,6 +108,11 @@ private:
     TimerHandle m_cloudSyncTimer;
     AsyncMutex m_saveLock;
     FrameJsonCache m_frameJsonCache;
+    // The loaded keyframes' maps, made while the editor waited after loading them; the baseline
+    // takes them over.
+    FrameJsonCache m_preparedFrameJson;
+    // Raised when the prepared maps are dropped, so that a preparation still queued does nothing.
+    int m_prepareGeneration = 0;
     // The keyframes syncLiveState last wrote into the map, as the cache holds them.
     std::vector<std::shared_ptr<const Json>> m_syncedFrames;
     std::optional<QString> m_baselineChecksum;

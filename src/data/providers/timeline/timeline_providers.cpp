@@ -563,6 +563,7 @@ Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy(std::optional<Strat
                 throw;
             }
             s->setLoadingFrames(false);
+            doc->keyframesLoaded();
             const auto timeline = ref().notifier(timelineControllerProvider);
             co_await timeline->syncBranchesFromStore();
             if (!mounted())
@@ -571,11 +572,9 @@ Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy(std::optional<Strat
             ref().notifier(objectStateManagerProvider)->reloadCurrentFrame();
             const FrameList resolved = s->getResolvedFrames(s->currentBranchId());
             for (int i = 0; i < resolved.size(); ++i) {
-                if (i == s->currentFrameIndex())
-                    continue;
-                for (const auto& [id, state] : resolved[i].objectStates())
-                    states->adoptStoredObjectState(
-                        id, state, static_cast<int>(resolved[i].frameNumber()));
+                if (i != s->currentFrameIndex())
+                    states->adoptStoredFrameStates(
+                        resolved[i].objectStates(), static_cast<int>(resolved[i].frameNumber()));
             }
         }
     } catch (...) {

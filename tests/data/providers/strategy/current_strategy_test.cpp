@@ -429,6 +429,58 @@ TEST_F(CurrentStrategyTest, FramesAreSerialisedAgainOnlyWhenTheyChange)
     EXPECT_EQ(doc().frameJsonCache().size(), 2u) << "a removed keyframe leaves the cache";
 }
 
+TEST_F(CurrentStrategyTest, KeyframeMapsMadeWhileTheLoadWaitsServeTheBaselineUnlessChangedSince)
+{
+    store()->addFrame(QStringLiteral("main"));
+    store()->addFrame(QStringLiteral("main"));
+    doc().markEdited();
+    await(doc().saveImmediately());
+    const Json saved = *doc().document();
+    ASSERT_EQ(saved["frames"].size(), 3u);
+    ObjectStateMap moved;
+    moved.set(QStringLiteral("p1"), ObjectState::atPosition(Position(0.9, 0.1)));
+
+    struct Case {
+        const char* name;
+        bool waited; // the load's pause came before the baseline
+        bool changedMeanwhile; // keyframe 1 changed between the pause and the baseline
+        int made; // maps the baseline takes over or makes
+    };
+    for (const Case& c : { Case { "made in the pause", true, false, 3 },
+             Case { "one changed after the pause", true, true, 4 },
+             Case { "no pause before the baseline", false, false, 3 } }) {
+        SCOPED_TRACE(c.name);
+        doc().beginLoading();
+        doc().updateStrategy(saved, true);
+        const StrategyData data = StrategyCodec::decode(Strategy::fromJson(saved));
+        store()->loadFromStrategy(data.frames, data.branches);
+        doc().keyframesLoaded();
+        if (c.waited) {
+            drainMicrotasks();
+            EXPECT_EQ(doc().preparedFrameJson().size(), 3u);
+        }
+        if (c.changedMeanwhile)
+            store()->updateObjectStates(QStringLiteral("main"), 1, moved);
+        const int before = doc().frameJsonCache().serializedCount();
+        doc().initializeSaveBaseline();
+        drainMicrotasks();
+        EXPECT_EQ(doc().frameJsonCache().serializedCount() - before, c.made);
+        EXPECT_EQ(doc().preparedFrameJson().size(), 0u) << "a preparation still queued is dropped";
+
+        const Json& frames = (*doc().document())["frames"];
+        const std::vector<FrameData> inStore = store()->exportAllFrames();
+        ASSERT_EQ(frames.size(), inStore.size());
+        for (std::size_t i = 0; i < inStore.size(); ++i)
+            EXPECT_EQ(frames[i], inStore[i].toTimelineFrame().toJson()) << "keyframe " << i;
+        const int afterBaseline = doc().frameJsonCache().serializedCount();
+        doc().markEdited();
+        await(doc().saveImmediately());
+        EXPECT_EQ(doc().frameJsonCache().serializedCount(), afterBaseline)
+            << "the save reads the baseline's maps";
+        EXPECT_EQ(stored(playId)->frames().size(), 3u);
+    }
+}
+
 TEST_F(CurrentStrategyTest, AClosedEditorsKeyframeMapsGoOnceItsLastSaveIsDone)
 {
     store()->addFrame(QStringLiteral("main"));

@@ -4,8 +4,12 @@
 #include "activities/core/activity_registry.h"
 #include "activities/core/activity_tool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -19,6 +23,23 @@ std::shared_ptr<const Activity> currentActivity(const std::optional<QString>& ac
     return registry.tryGet(u"rugby");
 }
 
+// The ids of an activity's tools. Its list is fixed, but each call builds every tool with its
+// label: the toolbar asks at every fill, so the ids are kept per activity (held here, so that
+// no other activity can take its address).
+const std::vector<QString>& toolIdsOf(const std::shared_ptr<const Activity>& activity)
+{
+    thread_local std::vector<std::pair<std::shared_ptr<const Activity>, std::vector<QString>>>
+        known;
+    for (const auto& [held, ids] : known) {
+        if (held == activity)
+            return ids;
+    }
+    std::vector<QString> ids;
+    for (const ActivityTool& tool : activity->getAvailableTools())
+        ids.push_back(tool.id());
+    return known.emplace_back(activity, std::move(ids)).second;
+}
+
 } // namespace
 
 bool isDrawingTool(const QString& toolId, const std::optional<QString>& activityId)
@@ -26,11 +47,8 @@ bool isDrawingTool(const QString& toolId, const std::optional<QString>& activity
     const auto activity = currentActivity(activityId);
     if (!activity)
         return false;
-    for (const ActivityTool& tool : activity->getAvailableTools()) {
-        if (tool.id() == toolId)
-            return true;
-    }
-    return false;
+    const std::vector<QString>& ids = toolIdsOf(activity);
+    return std::find(ids.begin(), ids.end(), toolId) != ids.end();
 }
 
 bool showsStrokeWidthControl(const QString& toolId)
