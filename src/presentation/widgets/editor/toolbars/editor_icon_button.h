@@ -17,6 +17,7 @@ public:
 
     char32_t glyph() const { return m_glyph; }
     void setGlyphColor(const QColor& color);
+    const QColor& glyphColor() const { return m_color; }
     // A 12 px glyph at the icon's lower right corner, 2 px beyond its edges (a menu button's
     // drop-down arrow); 0 for none.
     void setCornerGlyph(char32_t glyph);

@@ -18,6 +18,8 @@
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 
+#include "i18n/locale_settings.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -281,8 +283,8 @@ void EditorToolbar::fill()
     const bool grid = watch(showGridProvider);
     const bool curves = watch(trajectoryCaptureEnabledProvider);
     const bool areas = watch(showSelectionAreasProvider);
-    watch(currentDrawingColorProvider);
-    watch(currentStrokeWidthProvider);
+    const int64_t color = watch(currentDrawingColorProvider);
+    const double strokeWidth = watch(currentStrokeWidthProvider);
     const HistoryManagerState history = watch(historyManagerProvider);
     const bool canUndo = history.component && history.component->canUndo();
     const bool canRedo = history.component && history.component->canRedo();
@@ -291,7 +293,35 @@ void EditorToolbar::fill()
     inputs.hasSelection = hasSelection;
     inputs.tool = tool;
     m_items = m_mode == Mode::edit ? editToolbarItems(inputs) : viewControlsToolbarItems(inputs);
+    const AppTheme& theme = currentTheme();
+    Made made { .items = m_items,
+        .paths = paths,
+        .grid = grid,
+        .curves = curves,
+        .areas = areas,
+        .canUndo = canUndo,
+        .canRedo = canRedo,
+        .color = color,
+        .strokeWidth = strokeWidth,
+        .texts = &i18n::LocaleSettings::instance().translations(),
+        .accent = editorAccent(theme).rgba(),
+        .ink = theme.scheme.onSurface.rgba() };
+    if (m_made != made) {
+        m_made = std::move(made);
+        makeRow(paths, grid, curves, areas, canUndo, canRedo);
+    }
+    m_row->adjustSize();
+    m_scroll->setFixedHeight(m_row->sizeHint().height());
+    layoutRow();
+    Scheduler::current().addPostFrameCallback([self = QPointer<EditorToolbar>(this)] {
+        if (self)
+            self->updateGradients();
+    });
+}
 
+void EditorToolbar::makeRow(
+    bool paths, bool grid, bool curves, bool areas, bool canUndo, bool canRedo)
+{
     for (const auto& [name, widget] : m_widgets) {
         widget->hide();
         widget->deleteLater();
@@ -396,13 +426,6 @@ void EditorToolbar::fill()
             widget->show();
         }
     }
-    m_row->adjustSize();
-    m_scroll->setFixedHeight(m_row->sizeHint().height());
-    layoutRow();
-    Scheduler::current().addPostFrameCallback([self = QPointer<EditorToolbar>(this)] {
-        if (self)
-            self->updateGradients();
-    });
 }
 
 QMenu* EditorToolbar::openColorMenu()

@@ -4,8 +4,13 @@
 #include "presentation/widgets/editor/toolbars/toolbar_items.h"
 #include "presentation/widgets/holder_widget.h"
 
+#include <QColor>
+
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QHBoxLayout;
 class QMenu;
@@ -62,6 +67,8 @@ protected:
 
 private:
     void fill();
+    // Makes the row's widgets anew for m_items.
+    void makeRow(bool paths, bool grid, bool curves, bool areas, bool canUndo, bool canRedo);
     void layoutRow();
     EditorIconButton* toggle(const QString& name, char32_t glyph, bool on, const QString& tooltip,
         std::function<void()> action);
@@ -78,6 +85,24 @@ private:
     QWidget* m_rightFade;
     std::vector<QString> m_items;
     std::vector<std::pair<QString, QWidget*>> m_widgets;
+    // What the row's widgets were made from: a fill that finds the same keeps them, so that the
+    // many refreshes of a screen's load do not make every button again.
+    struct Made {
+        std::vector<QString> items;
+        bool paths = false;
+        bool grid = false;
+        bool curves = false;
+        bool areas = false;
+        bool canUndo = false;
+        bool canRedo = false;
+        int64_t color = 0;
+        double strokeWidth = 0;
+        const void* texts = nullptr;
+        QRgb accent = 0;
+        QRgb ink = 0;
+        friend bool operator==(const Made&, const Made&) = default;
+    };
+    std::optional<Made> m_made;
     ToolbarFades m_fades;
 };
 

@@ -2,13 +2,16 @@
 
 #include "presentation/field_editor/canvas_fixture.h"
 #include "presentation/field_editor/tool_settings.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
 #include "presentation/widgets/editor/properties/turn_buttons.h"
 #include "presentation/widgets/editor/rail/panel_shadow.h"
+#include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/editor/toolbars/editor_toolbar.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
@@ -521,6 +524,38 @@ TEST_F(SmallControls, TheToolbarRowRebuiltByAToolSwitchOverlapsNothing)
     EXPECT_EQ(preview->text(), QStringLiteral("6px"));
     EXPECT_EQ(container.read(currentStrokeWidthProvider), 6.0);
     menu->close();
+}
+
+TEST_F(SmallControls, TheToolbarKeepsItsButtonsUntilWhatTheyShowChanges)
+{
+    EditorToolbarActions actions;
+    actions.inputs = [] { return ToolbarInputs {}; };
+    auto* toolbar = new EditorToolbar(container, EditorToolbar::Mode::edit, actions, host());
+    toolbar->setGeometry(0, 0, 1280, 56);
+    toolbar->show();
+    settle();
+    const QPointer<QWidget> grid = toolbar->item(QStringLiteral("grid"));
+    ASSERT_TRUE(grid);
+    toolbar->refresh();
+    settle();
+    EXPECT_EQ(toolbar->item(QStringLiteral("grid")), grid.data()) << "nothing changed";
+
+    // A switch the row shows makes it again, with the button in its new colour.
+    const auto glyphOf = [&](const char* name) {
+        return static_cast<EditorIconButton*>(toolbar->item(QString::fromLatin1(name)))
+            ->glyphColor();
+    };
+    const QColor off = glyphOf("grid");
+    container.notifier(showGridProvider)->toggle();
+    settle();
+    ASSERT_TRUE(toolbar->item(QStringLiteral("grid")));
+    EXPECT_NE(toolbar->item(QStringLiteral("grid")), grid.data());
+    EXPECT_NE(glyphOf("grid"), off);
+    EXPECT_EQ(glyphOf("grid"), editorAccent(currentTheme()));
+    // So does a new tool that brings the colour and width controls.
+    container.notifier(currentToolProvider)->setTool(QStringLiteral("draw"));
+    settle();
+    EXPECT_TRUE(toolbar->item(QStringLiteral("stroke_width")));
 }
 
 TEST_F(SmallControls, TheSelectedSwatchChecksInBlackOrWhiteWhicheverReadsBetter)
