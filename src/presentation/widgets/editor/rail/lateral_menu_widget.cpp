@@ -25,6 +25,7 @@
 #include "core/platform/editor_ports.h"
 
 #include "i18n/error_texts.h"
+#include "i18n/locale_settings.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -132,8 +133,23 @@ LateralMenuWidget::~LateralMenuWidget()
 void LateralMenuWidget::setInputs(const Inputs& inputs)
 {
     m_inputs = inputs;
-    buildLayout();
+    // The editor hands its inputs over at every change of its state, mostly the same: the
+    // callbacks are read from m_inputs when used, so an unchanged layout stays as it is.
+    if (m_builtFrom != layoutSource())
+        buildLayout();
     rebuild();
+}
+
+LateralMenuWidget::LayoutSource LateralMenuWidget::layoutSource() const
+{
+    return { .menuState = m_inputs.menuState,
+        .isReadOnly = m_inputs.isReadOnly,
+        .activityId = m_inputs.activityId,
+        .isQuickReaction = m_inputs.isQuickReaction,
+        .keys = m_inputs.keys,
+        .dimensions = dimensions(),
+        .texts = &i18n::LocaleSettings::instance().translations(),
+        .accent = editorAccent(currentTheme()).rgba() };
 }
 
 RailDimensions LateralMenuWidget::dimensions() const
@@ -218,13 +234,18 @@ void LateralMenuWidget::buildLayout()
     m_header = m_handle = m_topFade = m_bottomFade = nullptr;
     m_scroll = nullptr;
     m_builtFor = window()->size();
+    m_builtFrom = layoutSource();
+    const auto toggle = [this] {
+        if (m_inputs.onToggle)
+            m_inputs.onToggle();
+    };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     if (m_inputs.menuState == LateralMenuState::hidden) {
         // The same handle as the hidden properties panel's, pointing the other way.
-        m_handle = new EditorPanelHandle(ShellIcons::chevronRight, m_inputs.onToggle,
+        m_handle = new EditorPanelHandle(ShellIcons::chevronRight, toggle,
             i18n::currentText(QStringLiteral("fieldEditor.lateralMenu.showTools")),
             Qt::PointingHandCursor, this);
         outer->addWidget(m_handle);
@@ -241,7 +262,7 @@ void LateralMenuWidget::buildLayout()
             = i18n::currentText(expanded ? QStringLiteral("fieldEditor.lateralMenu.hideNames")
                                          : QStringLiteral("fieldEditor.lateralMenu.showNames")),
             .shortcutLabel = QStringLiteral("Ctrl+B"),
-            .onTap = m_inputs.onToggle,
+            .onTap = toggle,
             .isHovered = false,
             .onHoverChanged =
                 [this](bool hovered) {

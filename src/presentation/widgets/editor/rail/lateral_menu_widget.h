@@ -8,6 +8,7 @@
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 
@@ -28,6 +29,7 @@ class RailToolPopup;
 struct RailTutorialKeys {
     QString selectTool, playerTool, ballTool, groupedTool, zoneTool, drawTool, arrowTool,
         clearDrawingsTool, collapseChevron, expandChevron;
+    friend bool operator==(const RailTutorialKeys&, const RailTutorialKeys&) = default;
 };
 
 // The tool rail at the left edge of the editor canvas: the selection tools, the object tools of
@@ -97,6 +99,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the rail's layout is made from: inputs that leave it the same keep the layout.
+    struct LayoutSource {
+        LateralMenuState menuState;
+        bool isReadOnly;
+        QString activityId;
+        bool isQuickReaction;
+        RailTutorialKeys keys;
+        RailDimensions dimensions;
+        const void* texts;
+        QRgb accent;
+        friend bool operator==(const LayoutSource&, const LayoutSource&) = default;
+    };
+    LayoutSource layoutSource() const;
     void buildLayout();
     void refreshMarks();
     void updateScrollFades();
@@ -121,6 +136,7 @@ private:
     bool m_canScrollUp = false;
     bool m_canScrollDown = false;
     QSize m_builtFor;
+    std::optional<LayoutSource> m_builtFrom;
     std::optional<Task<void>> m_clearing;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     KeptDrawing m_drawing;

@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <functional>
@@ -160,6 +161,40 @@ TEST_F(ToolRail, ExpandedCollapsedAndReadOnlyLayouts)
     EXPECT_EQ(handle->zone()->cursor().shape(), Qt::PointingHandCursor);
     test::click(handle->zone());
     EXPECT_TRUE(toggled);
+}
+
+TEST_F(ToolRail, InputsThatLeaveTheLayoutAloneKeepItsRowsAndTheNewestToggleRuns)
+{
+    LateralMenuWidget::Inputs in;
+    in.menuState = LateralMenuState::hidden;
+    int first = 0;
+    in.onToggle = [&first] { ++first; };
+    make(in);
+    const QPointer<EditorPanelHandle> handle = m_rail->findChild<EditorPanelHandle*>();
+    ASSERT_TRUE(handle);
+
+    int second = 0;
+    in.onToggle = [&second] { ++second; };
+    m_rail->setInputs(in);
+    settle();
+    EXPECT_EQ(m_rail->findChild<EditorPanelHandle*>(), handle.data()) << "the same layout";
+    test::click(handle->zone());
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1) << "the handle runs the toggle handed over last";
+
+    in.menuState = LateralMenuState::expanded;
+    m_rail->setInputs(in);
+    settle();
+    EXPECT_TRUE(handle.isNull()) << "another state lays the rail out again";
+    QPointer<RailItem> cone = item(QStringLiteral("cone"));
+    ASSERT_TRUE(cone);
+    m_rail->setInputs(in);
+    settle();
+    EXPECT_EQ(item(QStringLiteral("cone")), cone.data());
+    in.isReadOnly = true;
+    m_rail->setInputs(in);
+    settle();
+    EXPECT_EQ(item(QStringLiteral("cone")), nullptr);
 }
 
 TEST_F(ToolRail, QuickReactionOffersOnlyPlayerAndBallAndKeysMarkTheirTargets)
