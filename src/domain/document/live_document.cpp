@@ -51,9 +51,28 @@ void LiveDocumentNotifier::updateStrategy(Json&& map, DocumentEdit edit, bool sk
     hold(std::move(map), std::move(edit), skipAutoSave);
 }
 
+namespace {
+
+// The storage of a map's "frames" list: the same object for as long as the list lives, and
+// handed on with the value when the value is moved.
+const void* framesListOf(const Json& map)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto frames = map.find("frames");
+    return frames != map.end() && frames->is_array() ? frames->get_ptr<const Json::array_t*>()
+                                                     : nullptr;
+}
+
+} // namespace
+
 void LiveDocumentNotifier::hold(Json&& map, std::optional<DocumentEdit> edit, bool skipAutoSave)
 {
     auto held = std::make_shared<Json>(std::move(map));
+    if (const void* frames = framesListOf(*held); !frames || frames != m_heldFrames) {
+        ++m_framesGeneration;
+        m_heldFrames = frames;
+    }
     const DocumentStamp before = stamp();
     ++m_editCount;
     // Told before the watchers wake: they ask what changed while they are told.
@@ -109,9 +128,17 @@ void LiveDocumentNotifier::markEdited()
     const auto map = documentMap();
     if (!map)
         return;
+    framesChangedInPlace();
     ++m_editCount;
     advanceRevision();
     scheduleSaveFor(map);
+}
+
+void LiveDocumentNotifier::framesChangedInPlace()
+{
+    ++m_framesGeneration;
+    const auto map = document();
+    m_heldFrames = map ? framesListOf(*map) : nullptr;
 }
 
 void LiveDocumentNotifier::advanceRevision()

@@ -58,6 +58,10 @@ public:
     void markEdited();
 
     int editCount() const { return m_editCount; }
+    // Moves whenever the held map's "frames" list may have changed: an edit in place, or a new
+    // map that does not carry on the very list the one before held (a map whose values were
+    // moved over from the held one does).
+    int framesGeneration() const { return m_framesGeneration; }
 
     // The held map now. Watchers are told of a new map after it is stamped.
     DocumentStamp stamp() const;
@@ -98,6 +102,8 @@ public:
     void setViewerFrame(const std::optional<JsonMap>& authoredMetadata);
 
 protected:
+    // The held map's "frames" list was written in place without markEdited.
+    void framesChangedInPlace();
     // A save is owed for `map` (the held one). The in-memory document owes nothing.
     virtual void scheduleSaveFor(const std::shared_ptr<Json>& map) { (void)map; }
     // The holder goes away.
@@ -114,6 +120,9 @@ private:
     void hold(Json&& map, std::optional<DocumentEdit> edit, bool skipAutoSave);
 
     int m_editCount = 0;
+    int m_framesGeneration = 0;
+    // The held map's "frames" list (its storage, which moves with the value), or null.
+    const void* m_heldFrames = nullptr;
     std::optional<LastEdit> m_lastEdit;
 };
 

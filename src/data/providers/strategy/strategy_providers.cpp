@@ -301,10 +301,20 @@ void CurrentStrategy::keyframesLoaded()
         if (!alive.lock() || !mounted() || generation != m_prepareGeneration)
             return;
         try {
-            for (const FrameData& frame : ref().read(frameStoreProvider)->exportAllFrames())
-                m_preparedFrameJson.jsonFor(frame);
+            const auto map = documentMap();
+            const auto stored = map ? map->find("frames") : Json::iterator();
+            const Json* list
+                = map && stored != map->end() && stored->is_array() ? &*stored : nullptr;
+            PreparedMatch match { framesGeneration(), {} };
+            const std::vector<FrameData> frames = ref().read(frameStoreProvider)->exportAllFrames();
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                const std::shared_ptr<const Json>& json = m_preparedFrameJson.jsonFor(frames[i]);
+                const bool equal = list && i < list->size() && identicalJson((*list)[i], *json);
+                match.equalAt.push_back(equal ? json : nullptr);
+            }
+            m_preparedMatch = std::move(match);
         } catch (...) {
-            m_preparedFrameJson.clear();
+            dropPreparedFrameJson();
         }
     });
 }
@@ -313,6 +323,7 @@ void CurrentStrategy::dropPreparedFrameJson()
 {
     ++m_prepareGeneration;
     m_preparedFrameJson.clear();
+    m_preparedMatch = PreparedMatch();
 }
 
 void CurrentStrategy::initializeSaveBaseline()
@@ -320,6 +331,7 @@ void CurrentStrategy::initializeSaveBaseline()
     m_frameJsonCache.clear();
     FrameJsonCache prepared;
     prepared.takeFrom(m_preparedFrameJson);
+    PreparedMatch match = std::exchange(m_preparedMatch, PreparedMatch());
     dropPreparedFrameJson();
     const auto map = documentMap();
     if (!map)
@@ -335,7 +347,7 @@ void CurrentStrategy::initializeSaveBaseline()
     }
     m_frameJsonCache.takeFrom(prepared);
     try {
-        if (!syncLiveState(*map))
+        if (!syncLiveState(*map, match.framesGeneration == framesGeneration() ? &match : nullptr))
             throw StateError(QStringLiteral("frame store is empty"));
         // Summing the whole play here would hold the first frames of the opened play; the first
         // save sums it on the worker instead, from this copy (the keyframes shared, not copied).
@@ -609,7 +621,7 @@ void CurrentStrategy::writeEditorsIntoStore()
     }
 }
 
-bool CurrentStrategy::syncLiveState(Json& map)
+bool CurrentStrategy::syncLiveState(Json& map, const PreparedMatch* match)
 {
     const auto store = ref().read(frameStoreProvider);
     const std::vector<FrameData> frames = store->exportAllFrames();
@@ -626,17 +638,26 @@ bool CurrentStrategy::syncLiveState(Json& map)
     std::unordered_set<QString> ids;
     m_syncedFrames.clear();
     m_syncedFrames.reserve(frames.size());
+    bool written = false;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const std::shared_ptr<const Json>& json = m_frameJsonCache.jsonFor(frames[i]);
-        if (i >= list.size())
+        const bool knownEqual
+            = match && i < match->equalAt.size() && match->equalAt[i] == json && i < list.size();
+        if (i >= list.size()) {
             list.push_back(*json);
-        else if (!identicalJson(list[i], *json))
+            written = true;
+        } else if (!knownEqual && !identicalJson(list[i], *json)) {
             list[i] = *json;
+            written = true;
+        }
         m_syncedFrames.push_back(json);
         ids.insert(frames[i].id());
     }
     auto& held = list.get_ref<Json::array_t&>();
+    written = written || held.size() > frames.size();
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(frames.size()), held.end());
+    if (written)
+        framesChangedInPlace();
     m_frameJsonCache.retainOnly(ids);
 
     const Strategy encoded = StrategyCodec::encode(

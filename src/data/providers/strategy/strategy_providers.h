@@ -90,9 +90,17 @@ private:
     Task<void> persist(StrategySaveResult result);
     Task<void> deferredFlush();
     void writeEditorsIntoStore();
+    // Which of the map's keyframes the prepared maps were found equal to, for as long as the
+    // map's "frames" list stays as it was then (its generation): the baseline need not compare
+    // them again.
+    struct PreparedMatch {
+        int framesGeneration = -1;
+        std::vector<std::shared_ptr<const Json>> equalAt;
+    };
     // Writes the frame store's keyframes and branches and the view settings into `map`; false
-    // (nothing written) when the store is empty but the map has keyframes.
-    bool syncLiveState(Json& map);
+    // (nothing written) when the store is empty but the map has keyframes. `match` names the
+    // keyframes known to be written already.
+    bool syncLiveState(Json& map, const PreparedMatch* match = nullptr);
     void captureViewSettings(Json& map);
     void dropPreparedFrameJson();
     Task<std::shared_ptr<StorageRepository>> storage();
@@ -111,6 +119,7 @@ private:
     // The loaded keyframes' maps, made while the editor waited after loading them; the baseline
     // takes them over.
     FrameJsonCache m_preparedFrameJson;
+    PreparedMatch m_preparedMatch;
     // Raised when the prepared maps are dropped, so that a preparation still queued does nothing.
     int m_prepareGeneration = 0;
     // The keyframes syncLiveState last wrote into the map, as the cache holds them.

@@ -440,15 +440,25 @@ TEST_F(CurrentStrategyTest, KeyframeMapsMadeWhileTheLoadWaitsServeTheBaselineUnl
     ObjectStateMap moved;
     moved.set(QStringLiteral("p1"), ObjectState::atPosition(Position(0.9, 0.1)));
 
+    // What happens to the map's keyframe 1 between the pause and the baseline.
+    enum class MapChange { none, copiedWithAnother, editedInPlace, movedOver };
     struct Case {
         const char* name;
         bool waited; // the load's pause came before the baseline
-        bool changedMeanwhile; // keyframe 1 changed between the pause and the baseline
+        bool storeChanged; // the store's keyframe 1 changed after the pause
+        MapChange map;
         int made; // maps the baseline takes over or makes
     };
-    for (const Case& c : { Case { "made in the pause", true, false, 3 },
-             Case { "one changed after the pause", true, true, 4 },
-             Case { "no pause before the baseline", false, false, 3 } }) {
+    for (const Case& c : {
+             Case { "made in the pause", true, false, MapChange::none, 3 },
+             Case { "a keyframe changed after the pause", true, true, MapChange::none, 4 },
+             Case { "no pause before the baseline", false, false, MapChange::none, 3 },
+             Case {
+                 "a new map with another keyframe", true, false, MapChange::copiedWithAnother, 3 },
+             Case { "a keyframe of the map edited in place", true, false, MapChange::editedInPlace,
+                 3 },
+             Case { "the map's values moved to a new map", true, false, MapChange::movedOver, 3 },
+         }) {
         SCOPED_TRACE(c.name);
         doc().beginLoading();
         doc().updateStrategy(saved, true);
@@ -459,8 +469,25 @@ TEST_F(CurrentStrategyTest, KeyframeMapsMadeWhileTheLoadWaitsServeTheBaselineUnl
             drainMicrotasks();
             EXPECT_EQ(doc().preparedFrameJson().size(), 3u);
         }
-        if (c.changedMeanwhile)
+        if (c.storeChanged)
             store()->updateObjectStates(QStringLiteral("main"), 1, moved);
+        switch (c.map) {
+        case MapChange::none:
+            break;
+        case MapChange::copiedWithAnother: {
+            Json copy = *doc().document();
+            copy["frames"][1]["stray"] = 1;
+            doc().updateStrategy(std::move(copy), true);
+            break;
+        }
+        case MapChange::editedInPlace:
+            (*doc().document())["frames"][1]["stray"] = 1;
+            doc().markEdited();
+            break;
+        case MapChange::movedOver:
+            doc().updateStrategy(std::move(*doc().document()), true);
+            break;
+        }
         const int before = doc().frameJsonCache().serializedCount();
         doc().initializeSaveBaseline();
         drainMicrotasks();
