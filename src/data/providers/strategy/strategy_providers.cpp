@@ -256,6 +256,8 @@ void CurrentStrategy::beginLoading()
 
 void CurrentStrategy::editorClosed(Task<void> lastSave)
 {
+    // Only a baseline reads the maps prepared for it, and the closed editor takes none now.
+    dropPreparedFrameJson();
     // The keyframes' maps kept for the closed editor's saves go once its last save is done, not
     // when the next play begins loading: opening a play then frees nothing of the one before. A
     // later save of this play works them out again.
@@ -323,6 +325,8 @@ void CurrentStrategy::dropPreparedFrameJson()
 {
     ++m_prepareGeneration;
     m_preparedFrameJson.clear();
+    // Maps made for a baseline that never took them are not counted as the document's.
+    m_preparedFrameJson = FrameJsonCache();
     m_preparedMatch = PreparedMatch();
 }
 

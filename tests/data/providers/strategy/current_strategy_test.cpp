@@ -506,6 +506,25 @@ TEST_F(CurrentStrategyTest, KeyframeMapsMadeWhileTheLoadWaitsServeTheBaselineUnl
             << "the save reads the baseline's maps";
         EXPECT_EQ(stored(playId)->frames().size(), 3u);
     }
+
+    // Maps prepared for a load that never took its baseline neither stay nor count.
+    const auto loadAndPrepare = [&] {
+        doc().beginLoading();
+        doc().updateStrategy(saved, true);
+        const StrategyData data = StrategyCodec::decode(Strategy::fromJson(saved));
+        store()->loadFromStrategy(data.frames, data.branches);
+        doc().keyframesLoaded();
+        drainMicrotasks();
+        ASSERT_EQ(doc().preparedFrameJson().size(), 3u);
+    };
+    loadAndPrepare();
+    doc().editorClosed(Task<void>::ready());
+    EXPECT_EQ(doc().preparedFrameJson().size(), 0u) << "the closed editor takes no baseline";
+    loadAndPrepare();
+    loadAndPrepare();
+    const int before = doc().frameJsonCache().serializedCount();
+    doc().initializeSaveBaseline();
+    EXPECT_EQ(doc().frameJsonCache().serializedCount() - before, 3);
 }
 
 TEST_F(CurrentStrategyTest, AClosedEditorsKeyframeMapsGoOnceItsLastSaveIsDone)

@@ -236,8 +236,9 @@ void LateralMenuWidget::buildLayout()
     m_builtFor = window()->size();
     m_builtFrom = layoutSource();
     const auto toggle = [this] {
-        if (m_inputs.onToggle)
-            m_inputs.onToggle();
+        // A copy: the toggle hands the rail new inputs, which replace the one held.
+        if (const std::function<void()> onToggle = m_inputs.onToggle)
+            onToggle();
     };
 
     auto* outer = new QVBoxLayout(this);

@@ -307,8 +307,10 @@ void EditorToolbar::fill()
         .accent = editorAccent(theme).rgba(),
         .ink = theme.scheme.onSurface.rgba() };
     if (m_made != made) {
-        m_made = std::move(made);
+        // Noted once the row stands: a row left half made is made again by the next fill.
+        m_made.reset();
         makeRow(paths, grid, curves, areas, canUndo, canRedo);
+        m_made = std::move(made);
     }
     m_row->adjustSize();
     m_scroll->setFixedHeight(m_row->sizeHint().height());
