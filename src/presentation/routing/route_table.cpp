@@ -630,14 +630,16 @@ std::optional<QString> globalRedirect(const RouteLocation& location, const Redir
         = path.startsWith(QStringLiteral("/init")) || path.startsWith(QStringLiteral("/auth"));
     if (state.signIn) {
         // The return keeps the query: a join location without its team id would read as an
-        // expired invitation once the set-up is done.
-        const QString back = location.withoutFragment();
+        // expired invitation once the set-up is done. Made only when a set-up redirect is taken:
+        // most resolutions pass here without one.
         if (state.signIn->isPasswordRecovery && path != QStringLiteral("/auth/new-password"))
             return QStringLiteral("/auth/new-password");
         if (state.signIn->needsRecoverySetup && !setUpExempt)
-            return QStringLiteral("/auth/recovery-codes?return=") + encodeComponent(back);
+            return QStringLiteral("/auth/recovery-codes?return=")
+                + encodeComponent(location.withoutFragment());
         if (state.signIn->needsHandleSetup && !setUpExempt)
-            return QStringLiteral("/auth/handle-setup?return=") + encodeComponent(back);
+            return QStringLiteral("/auth/handle-setup?return=")
+                + encodeComponent(location.withoutFragment());
     }
     if (path == QStringLiteral("/callback") && location.hasQueryKey(QStringLiteral("code"))
         && (location.host.isEmpty() || location.host == QStringLiteral("auth"))) {
