@@ -132,12 +132,17 @@ public:
     static PlanOutline resolve(
         const std::vector<T>& items, const std::optional<PlanLayout>& layout, Key key, Order order)
     {
+        // Each order read once, so that the sort compares plain numbers.
+        std::vector<std::pair<int64_t, const T*>> byOrder;
+        byOrder.reserve(items.size());
+        for (const auto& item : items)
+            byOrder.emplace_back(int64_t(order(item)), &item);
+        std::stable_sort(byOrder.begin(), byOrder.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<const T*> sorted;
         sorted.reserve(items.size());
-        for (const auto& item : items)
-            sorted.push_back(&item);
-        std::stable_sort(sorted.begin(), sorted.end(),
-            [&](const T* a, const T* b) { return int64_t(order(*a)) < int64_t(order(*b)); });
+        for (const auto& entry : byOrder)
+            sorted.push_back(entry.second);
 
         PlanOutline out {};
         if (!layout || layout->blocks().empty()) {
@@ -153,11 +158,13 @@ public:
         keys.reserve(sorted.size());
         QHash<QString, int> index {};
         index.reserve(int(sorted.size()));
-        for (std::size_t i = 0; i < sorted.size(); ++i) {
+        for (std::size_t i = 0; i < sorted.size(); ++i)
             keys.push_back(key(*sorted[i]));
-            const QString& k = keys.back();
-            if (!k.isEmpty() && !index.contains(k))
-                index.insert(k, int(i));
+        // From the back, so that a key given twice is left pointing at its first item with one
+        // hash operation a key.
+        for (std::size_t i = sorted.size(); i-- > 0;) {
+            if (!keys[i].isEmpty())
+                index.insert(keys[i], int(i));
         }
         std::vector<char> placed(sorted.size(), 0);
 
