@@ -949,7 +949,7 @@ TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothi
             branchRow << label->text();
     EXPECT_EQ(branchRow, QStringList({ "0:01.0", QString::fromUtf8("F2 ⑂") }));
     EXPECT_NE(
-        editing.findChild<QWidget*>(QStringLiteral("video_anchor_1"))->findChild<TabularLabel*>(),
+        findWidget<TabularLabel>(editing.findChild<QWidget*>(QStringLiteral("video_anchor_1"))),
         nullptr)
         << "the time keeps its width as it changes";
     QList<char32_t> glyphs;
