@@ -29,6 +29,7 @@
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -245,7 +246,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         "confirm-sheet-phone", "snack-kinds", "snack-busy", "support-dialog",
         "support-dialog-short", "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes",
         "filter-menu", "item-actions-sheet", "item-actions-sheet-twelve", "name-dialog",
-        "name-too-long-dialog", "create-template-dialog", "thumbnail-grid" };
+        "name-too-long-dialog", "create-template-dialog", "thumbnail-grid", "pull-refresh" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -438,6 +439,22 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         } else if (veil) {
             veil->setLifted(true);
         }
+        // A list pulled past its top, its refresh still running: the indicator every pull shows.
+        std::unique_ptr<PullRefreshArea> pulled;
+        Completer<void> refreshing;
+        if (scene == QStringLiteral("pull-refresh")) {
+            pulled = std::make_unique<PullRefreshArea>([&refreshing] { return refreshing.task(); });
+            auto* rows = new QWidget;
+            auto* column = new QVBoxLayout(rows);
+            for (int i = 1; i <= 12; ++i)
+                column->addWidget(new QLabel(QStringLiteral("Row %1").arg(i)));
+            pulled->setWidget(rows);
+            pulled->setWidgetResizable(true);
+            pulled->setParent(&window);
+            pulled->setGeometry(window.rect());
+            pulled->show();
+            pulled->startRefresh();
+        }
         shots::settleFrames(scheduler);
         if (scene == QStringLiteral("veil-burst-350"))
             scheduler.advance(std::chrono::milliseconds(350));
@@ -451,6 +468,10 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             return 1;
         }
         std::printf("%s\n", qPrintable(path));
+        if (pulled) {
+            refreshing.complete();
+            pulled.reset();
+        }
         // Closes what the scene opened, so that every dialog's task ends with its answer
         // rather than being abandoned with the window.
         while (navigator->pop()) { }

@@ -7,6 +7,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -49,8 +50,7 @@ QWidget* copyRow(const QString& value, const QFont& font, const QColor& color,
     copy->setProperty("buttonKind", QStringLiteral("text"));
     copy->setToolTip(tooltip);
     copy->setFont(iconFont(20, IconForm::outlined));
-    copy->setFixedSize(40, 40);
-    copy->setStyleSheet(QStringLiteral("min-width: 0; padding: 0;"));
+    keepIconButtonSize(copy, 40);
     QObject::connect(copy, &QPushButton::clicked, row, [row, value] {
         QGuiApplication::clipboard()->setText(value);
         showAppSnackBar(row, AppSnackKind::info, text("settings.support.copied"));

@@ -2,6 +2,11 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/task.h"
+#include "core/async/virtual_scheduler.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/pull_refresh_indicator.h"
+#include "support/ring_pixels.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -238,6 +243,58 @@ TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalR
     area->hide();
     pressF5(&window);
     EXPECT_EQ(refreshes, 3);
+}
+
+// What a running pull shows, from its pixels: the tertiary ring of stroke 2.5 turning on a disc
+// of the surface colour, in the light and dark themes; still when motion is reduced. The other
+// caller, the community feed, is read in the community screens' tests.
+TEST(PullRefreshArea, ARunningPullShowsTheTertiaryRingTurningOnASurfaceDisc)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scoped(scheduler);
+    const AppTheme before = currentTheme();
+    for (const bool dark : { false, true }) {
+        for (const bool reduced : { false, true }) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (reduced ? " reduced" : ""));
+            ThemePreferences preferences;
+            preferences.reduceMotion = reduced;
+            ThemeHost::instance().setTheme(
+                dark ? AppTheme::getDarkTheme(preferences) : AppTheme::getLightTheme(preferences),
+                false);
+            const ColorScheme& scheme = currentTheme().scheme;
+            Pulled pulled;
+            // A ground unlike the disc, as a page would be.
+            QPalette page;
+            page.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
+            page.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+            pulled.area->viewport()->setPalette(page);
+            pulled.area->viewport()->setAutoFillBackground(true);
+            turnUp(*pulled.area, 120);
+            PullRefreshIndicator* indicator = pulled.area->indicator();
+            ASSERT_TRUE(indicator->isVisible());
+            const QRect at = indicator->geometry();
+            EXPECT_EQ(at.left() + at.width() / 2, pulled.area->width() / 2);
+            EXPECT_EQ(at.top() + PullRefreshIndicator::kMargin, PullRefreshIndicator::kTopGap);
+            const auto drawn = [&] { return pulled.area->grab(at).toImage(); };
+            const QImage first = drawn();
+            const QPoint centre(at.width() / 2, at.height() / 2);
+            const test::RingReading ring = test::readRing(first, centre,
+                PullRefreshIndicator::kDiscDiameter / 2 - 3, scheme.tertiary, scheme.surface);
+            EXPECT_GE(ring.raysCrossed, 2) << "three quarters of a circle";
+            EXPECT_GE(ring.stroke, 2);
+            EXPECT_LE(ring.stroke, 3);
+            EXPECT_TRUE(ring.groundElsewhere) << "inside and around it the surface's disc";
+            EXPECT_GT(test::colourDistance(first.pixelColor(centre.x(), 1), scheme.surface), 60)
+                << "beyond the disc the page";
+            scheduler.advance(std::chrono::milliseconds(250));
+            scheduler.runFrame();
+            EXPECT_EQ(drawn() == first, reduced) << "turning unless motion is reduced";
+            pulled.done.complete();
+            drainMicrotasks();
+            EXPECT_FALSE(indicator->isVisible());
+        }
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 } // namespace

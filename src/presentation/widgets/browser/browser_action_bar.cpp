@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -240,9 +241,7 @@ void BrowserActionBar::openSortMenu()
         m_sortMenu->close();
     auto* menu = new QMenu(window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The sort options are roomier rows than the other menus', 48 high.
-    menu->setStyleSheet(QStringLiteral(
-        "QMenu::item { min-height: 48px; max-height: 48px; padding-top: 0; padding-bottom: 0; }"));
+    useSizedMenuEntries(menu);
     m_sortMenu = menu;
     QObject::connect(menu, &QObject::destroyed, this, [this, menu] {
         if (m_sortMenu == menu)

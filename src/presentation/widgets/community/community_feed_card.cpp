@@ -24,6 +24,7 @@
 #include "presentation/widgets/community/community_thumbnail_widget.h"
 #include "presentation/widgets/community/fire_chip.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
@@ -814,8 +815,26 @@ void AnimationPlayerWidget::rebuild()
     update();
 }
 
+void AnimationPlayerWidget::syncLoadingRing()
+{
+    if (m_shows != Shows::loading) {
+        delete std::exchange(m_loadingRing, nullptr);
+        return;
+    }
+    if (!m_loadingRing) {
+        m_loadingRing = new BusyRing(28, 2, this);
+        m_loadingRing->setColor(QColor(255, 255, 255, 200));
+    }
+    const QPointF centre = communityFrameRect(size()).center();
+    const QSize side = m_loadingRing->sizeHint();
+    m_loadingRing->setGeometry(QRect(
+        QPoint(int(centre.x()) - side.width() / 2, int(centre.y()) - side.height() / 2), side));
+    m_loadingRing->show();
+}
+
 void AnimationPlayerWidget::syncPlayer()
 {
+    syncLoadingRing();
     if (m_shows != Shows::play || !m_play) {
         // The next flag starts a new player from the kept play, at its first keyframe.
         delete std::exchange(m_strategyPlayer, nullptr);
@@ -850,20 +869,13 @@ void AnimationPlayerWidget::resizeEvent(QResizeEvent* event)
     if (m_strategyPlayer)
         m_strategyPlayer->setGeometry(rect());
     m_veil->setGeometry(rect());
+    syncLoadingRing();
 }
 
 void AnimationPlayerWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(CommunityParts::kFrameGround));
-    if (m_shows == Shows::loading) {
-        const QRectF frame = communityFrameRect(size());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(255, 255, 255, 200), 2));
-        painter.drawArc(
-            QRectF(frame.center() - QPointF(14, 14), QSizeF(28, 28)), 90 * 16, -270 * 16);
-        return;
-    }
     if (m_shows == Shows::failed) {
         const QRectF frame = communityFrameRect(size());
         QRectF iconArea(frame.center() - QPointF(24, 40), QSizeF(48, 48));

@@ -27,6 +27,7 @@ namespace routing {
 class AppRouter;
 }
 
+class BusyRing;
 class CardOverlay;
 class FireChip;
 class CommunityModerationMenu;
@@ -69,6 +70,8 @@ protected:
 private:
     class Veil;
     void syncPlayer();
+    // The turning ring over the frame while the post loads.
+    void syncLoadingRing();
     StrategyPlayerConfig playerConfig() const;
 
     QString m_postId;
@@ -81,6 +84,7 @@ private:
     std::optional<Strategy> m_play;
     StrategyPlayer* m_strategyPlayer = nullptr;
     Veil* m_veil = nullptr;
+    BusyRing* m_loadingRing = nullptr;
     Subscription m_revealed;
 };
 

@@ -15,6 +15,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
+#include "presentation/widgets/foundation/pull_refresh_indicator.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/wheel_delta.h"
 
@@ -518,14 +519,10 @@ void CommunityGalleryWidget::pullToRefresh()
     if (m_pulling)
         return;
     m_pulling = true;
-    if (!m_pullMark) {
-        m_pullMark = new ProgressMark(28, this);
-        m_pullMark->setObjectName(QStringLiteral("pullToRefresh"));
-    }
-    m_pullMark->setRunning(true);
-    m_pullMark->show();
-    m_pullMark->raise();
+    if (!m_pullMark)
+        m_pullMark = new PullRefreshIndicator(this);
     placePullMark();
+    m_pullMark->setRunning(true);
     const std::shared_ptr<bool> alive = m_alive;
     Task<void> refreshing = container().notifier(communityFeedProvider)->refresh();
     refreshing.then([this, alive](const Task<void>& done) {
@@ -534,14 +531,13 @@ void CommunityGalleryWidget::pullToRefresh()
             return;
         m_pulling = false;
         m_pullMark->setRunning(false);
-        m_pullMark->hide();
     });
 }
 
 void CommunityGalleryWidget::placePullMark()
 {
     if (m_pullMark)
-        m_pullMark->move((width() - m_pullMark->width()) / 2, m_content->geometry().top() + 16);
+        m_pullMark->placeIn(m_content->geometry());
 }
 
 void CommunityGalleryWidget::keyPressEvent(QKeyEvent* event)

@@ -46,6 +46,7 @@ private:
 class CommunityFilterBar;
 class CommunitySearchResultsView;
 class ProgressMark;
+class PullRefreshIndicator;
 
 // The community tab's body: the filter bar over either the search results (while a search text
 // is entered) or the feed, one full-height card per page (the wheel and the arrow keys turn the
@@ -117,7 +118,7 @@ private:
     QString m_searchText;
     TimerHandle m_refresh;
     bool m_pulling = false;
-    ProgressMark* m_pullMark = nullptr;
+    PullRefreshIndicator* m_pullMark = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

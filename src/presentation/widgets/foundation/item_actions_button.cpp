@@ -8,6 +8,7 @@
 #include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -228,10 +229,13 @@ QMenu* ItemActionsButton::openMenu()
     const AppTheme& theme = currentTheme();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    useSizedMenuEntries(menu);
     if (m_showHeaderInMenu && !m_title.isEmpty()) {
         QWidget* header = headerTile(m_title, m_subtitle, m_makeLeading ? m_makeLeading() : nullptr,
             QMargins(12, 8, 12, 8), theme.texts.titleSmall);
         header->setParent(menu);
+        // At least an entry's height; a subtitle's second line makes it taller.
+        header->setMinimumHeight(kMenuEntryHeight);
         auto* headerAction = new QWidgetAction(menu);
         headerAction->setDefaultWidget(header);
         headerAction->setEnabled(false);

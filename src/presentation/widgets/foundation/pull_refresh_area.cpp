@@ -1,10 +1,9 @@
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 
-#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/pull_refresh_indicator.h"
 #include "presentation/widgets/wheel_delta.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -83,14 +82,8 @@ PullRefreshWatch::PullRefreshWatch(QAbstractScrollArea& area, Refresh refresh)
     , m_areaObject(&area)
     , m_viewport(area.viewport())
     , m_refresh(std::move(refresh))
-    , m_indicator(new QFrame(&area))
+    , m_indicator(new PullRefreshIndicator(&area))
 {
-    m_indicator->setObjectName(QStringLiteral("pullRefreshIndicator"));
-    m_indicator->setFixedHeight(3);
-    m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_indicator->setStyleSheet(
-        QStringLiteral("background: %1;").arg(currentTheme().scheme.primary.name()));
-    m_indicator->hide();
     area.viewport()->installEventFilter(this);
     area.installEventFilter(this);
     addRefreshKey(area, [this] { startRefresh(); });
@@ -107,7 +100,7 @@ PullRefreshWatch::~PullRefreshWatch() = default;
 bool PullRefreshWatch::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_areaObject && event->type() == QEvent::Resize) {
-        m_indicator->setGeometry(0, 0, m_area->width(), m_indicator->height());
+        m_indicator->placeIn(m_area->rect());
         return false;
     }
     if (watched != m_viewport)
@@ -157,18 +150,17 @@ void PullRefreshWatch::startRefresh()
     if (*m_running || !m_refresh)
         return;
     *m_running = true;
-    m_indicator->setGeometry(0, 0, m_area->width(), m_indicator->height());
-    m_indicator->show();
-    m_indicator->raise();
+    m_indicator->placeIn(m_area->rect());
+    m_indicator->setRunning(true);
     Task<void> refreshing = m_refresh();
     // The view may be gone when the refresh ends; the flag outlives it.
     const auto running = m_running;
-    const QPointer<QFrame> indicator = m_indicator;
+    const QPointer<PullRefreshIndicator> indicator = m_indicator;
     refreshing.then([running, indicator](const Task<void>& done) {
         (void)done.error();
         *running = false;
         if (indicator)
-            indicator->hide();
+            indicator->setRunning(false);
     });
 }
 

@@ -10,9 +10,10 @@
 #include <optional>
 
 class QAbstractScrollArea;
-class QFrame;
 
 namespace velmora {
+
+class PullRefreshIndicator;
 
 // F5 for `view`: a press that reaches a widget of `view`'s window runs `refresh` while `view`
 // is on screen and no modal route of another page (a dialog or sheet of the navigator) holds
@@ -21,9 +22,9 @@ void addRefreshKey(QWidget& view, std::function<void()> refresh);
 
 // The desktop's form of pull to refresh over any scroll view: a wheel turned upwards by
 // `kPullDistance` logical pixels, or a press dragged down by as much, while the view is at its
-// top starts the refresh, and so does F5 while the view is on screen (`addRefreshKey`); a thin
-// strip along the top shows until it completes. A pull while one runs starts nothing. Lives as
-// long as the view it watches. UI thread.
+// top starts the refresh, and so does F5 while the view is on screen (`addRefreshKey`); the
+// shared indicator shows near the top until it completes. A pull while one runs starts nothing.
+// Lives as long as the view it watches. UI thread.
 class PullRefreshWatch : public QObject {
 public:
     static constexpr double kPullDistance = 80.0;
@@ -33,7 +34,7 @@ public:
     ~PullRefreshWatch() override;
 
     bool isRefreshing() const { return *m_running; }
-    QFrame* indicator() const { return m_indicator; }
+    PullRefreshIndicator* indicator() const { return m_indicator; }
     // Starts a refresh as a pull does (an app bar's refresh action); nothing while one runs.
     void startRefresh();
 
@@ -49,7 +50,7 @@ private:
     const QObject* m_areaObject;
     const QObject* m_viewport;
     Refresh m_refresh;
-    QFrame* m_indicator;
+    PullRefreshIndicator* m_indicator;
     double m_pulled = 0;
     // The drag that may pull: where its press was, or none; it pulls once.
     std::optional<double> m_dragFrom;
@@ -67,8 +68,8 @@ public:
 
     bool isRefreshing() const { return m_watch->isRefreshing(); }
     void startRefresh() { m_watch->startRefresh(); }
-    // The strip shown while a refresh runs.
-    QFrame* indicator() const { return m_watch->indicator(); }
+    // The indicator shown while a refresh runs.
+    PullRefreshIndicator* indicator() const { return m_watch->indicator(); }
 
 private:
     PullRefreshWatch* m_watch;

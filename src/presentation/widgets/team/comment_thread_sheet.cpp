@@ -7,6 +7,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/team/team_parts.h"
 
@@ -87,7 +88,7 @@ QPushButton* threadIconButton(char32_t glyph, const QString& label, QWidget* par
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral(
         "QPushButton { background: transparent; border: none; border-radius: 20px; }"));
-    button->setFixedSize(40, 40);
+    keepIconButtonSize(button, 40);
     button->setAccessibleName(label);
     button->setToolTip(label);
     auto* icon = new IconLabel(glyph, 22, button);

@@ -11,6 +11,7 @@
 #include "i18n/translations.h"
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/field_editor/perspective_view_state.h"
+#include "presentation/painting/tabular_digits.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
@@ -105,8 +106,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(labelFont());
-        const int width = padding() * 2 + iconSize() + 4 + metrics.horizontalAdvance(text());
+        const int width = padding() * 2 + iconSize() + 4 + int(std::ceil(labelWidth()));
         return { width, m_compact ? 20 : 28 };
     }
 
@@ -135,8 +135,17 @@ private:
         paintIcon(painter, iconRect, m_icon, m_color, size);
         painter.setPen(m_color);
         painter.setFont(labelFont());
-        painter.drawText(QRectF(iconRect.right() + 4, 0, width(), height()),
-            Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QRectF label(iconRect.right() + 4, 0, width(), height());
+        if (m_boxed)
+            painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
+        else
+            TabularDigits::draw(painter, label, Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+    // The unboxed chip is the play length, a figure that changes as frames are paced.
+    double labelWidth() const
+    {
+        return m_boxed ? QFontMetrics(labelFont()).horizontalAdvance(text())
+                       : TabularDigits::width(labelFont(), text());
     }
     int iconSize() const { return m_compact ? 12 : 16; }
     int padding() const { return m_boxed ? (m_compact ? 6 : 10) : 2; }

@@ -60,30 +60,8 @@ constexpr int itemGap = 8;
 // A press that moves further than this is no tap.
 constexpr double timelineTapSlop = 5.0;
 
-QFont plateFont()
-{
-    QFont font = currentTheme().texts.labelSmall.font();
-    font.setBold(true);
-    return font;
-}
-
-void paintPlate(
-    QPainter& painter, const QRectF& rect, const QString& label, const std::optional<QColor>& tint)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint.value_or(QColor(0, 0, 0, 150)));
-    painter.drawRoundedRect(rect, 4, 4);
-    painter.setPen(Qt::white);
-    painter.setFont(plateFont());
-    painter.drawText(rect, Qt::AlignCenter, label);
-}
-
-QRectF plateRect(const QString& label, QPointF anchor, bool rightAligned)
-{
-    const double w = QFontMetrics(plateFont()).horizontalAdvance(label) + 8;
-    const double x = rightAligned ? anchor.x() - w : anchor.x();
-    return { x, anchor.y(), w, 16 };
-}
+constexpr auto& paintPlate = timeline_internal::paintThumbnailPlate;
+constexpr auto& plateRect = timeline_internal::thumbnailPlateRect;
 
 // The one selected object, when it is a kind whose visibility the strip follows.
 std::optional<QString> trackedObject(

@@ -7,6 +7,7 @@
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QHBoxLayout>
@@ -53,11 +54,11 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
         = card_style::keyedButton(this, QStringLiteral("coach-tutorial-dismiss"), QString());
     close->setToolTip(IKnowThisLink::labelFor(completed));
     close->setAccessibleName(IKnowThisLink::labelFor(completed));
-    close->setFixedSize(32, 32);
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                         "border-radius: 16px; }"
                                         "QPushButton:hover { background: %1; }")
                              .arg(card_style::faded(onSurface, 0.08).name(QColor::HexArgb)));
+    keepIconButtonSize(close, 32);
     auto* closeIcon = new IconLabel(ShellIcons::close, 18, close);
     closeIcon->setColor(card_style::faded(onSurface, 0.7));
     closeIcon->move(7, 7);

@@ -15,6 +15,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QDialog>
@@ -96,12 +97,12 @@ QPushButton* updateIconButton(
     auto* button = card_style::keyedButton(parent, key, QString());
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setFixedSize(28, 28);
     const QColor onSurface = currentTheme().scheme.onSurface;
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                          "border-radius: 14px; }"
                                          "QPushButton:hover { background: %1; }")
                               .arg(withAlpha(onSurface, 0.08).name(QColor::HexArgb)));
+    keepIconButtonSize(button, 28);
     auto* glyphLabel = new IconLabel(glyph, 16, button);
     glyphLabel->setColor(withAlpha(onSurface, button->isEnabled() ? 0.7 : 0.3));
     glyphLabel->move(6, 6);

@@ -11,6 +11,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/tabular_label.h"
 #include "presentation/widgets/foundation/tap_row.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_sample_video.h"
@@ -583,7 +584,7 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         play->setColor(accent);
         line->addWidget(play);
         line->addSpacing(2);
-        auto* timeLabel = new QLabel(time, row);
+        auto* timeLabel = new TabularLabel(time, row);
         QFont timeFont = timeLabel->font();
         timeFont.setPixelSize(11);
         timeFont.setWeight(QFont::DemiBold);

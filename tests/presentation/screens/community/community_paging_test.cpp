@@ -14,6 +14,7 @@
 #include "data/services/community/community_share_service.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
@@ -22,9 +23,11 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/pull_refresh_indicator.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/high_contrast_look.h"
+#include "support/ring_pixels.h"
 
 #include "core/errors/community_exceptions.h"
 #include "core/platform_errors.h"
@@ -282,6 +285,35 @@ TEST_F(CommunityPaging, ACardsLongTitleTakesTwoWholeLinesAndItsBandHoldsThem)
         EXPECT_TRUE(band->rect().contains(label->geometry()));
         EXPECT_EQ(band->height(), band->heightForWidth(band->width()));
     }
+}
+
+// The feed's pull shows the indicator every pull to refresh shows, until the feed is fresh.
+TEST_F(CommunityPaging, APullOnTheFeedShowsTheSharedIndicatorUntilTheFeedIsFresh)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->feed = postsOf(3, "p");
+    const auto view = gallery();
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::pager);
+    backend->holdFeed = true;
+    view->pullToRefresh();
+    settle();
+    auto* indicator = findWidget<PullRefreshIndicator>(view.get());
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_TRUE(indicator->isVisible());
+    EXPECT_TRUE(indicator->ring()->isTurning());
+    const QImage drawn = view->grab(indicator->geometry()).toImage();
+    const ColorScheme& scheme = currentTheme().scheme;
+    const test::RingReading ring
+        = test::readRing(drawn, QPoint(drawn.width() / 2, drawn.height() / 2),
+            PullRefreshIndicator::kDiscDiameter / 2 - 3, scheme.tertiary, scheme.surface);
+    EXPECT_GE(ring.raysCrossed, 2);
+    EXPECT_GE(ring.stroke, 2);
+    EXPECT_LE(ring.stroke, 3);
+    EXPECT_TRUE(ring.groundElsewhere) << "on the surface's disc";
+    backend->holdFeed = false;
+    backend->release();
+    settle();
+    EXPECT_FALSE(indicator->isVisible());
 }
 
 TEST_F(CommunityPaging, TheGalleryAsksForTheNextPageNearTheEndOnceAndSaysWhenItIsAll)

@@ -42,6 +42,7 @@
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/community/quick_publish_sheet.h"
 #include "presentation/widgets/community/share_sheet.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -1289,6 +1290,40 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     advance(std::chrono::milliseconds(100));
     EXPECT_NE(broken.shows(), Shows::play);
     EXPECT_EQ(broken.strategyPlayer(), nullptr);
+}
+
+// A post that never arrives: its holder stays loading.
+class LoadingDetail final : public CommunityPostDetail {
+public:
+    using CommunityPostDetail::CommunityPostDetail;
+    PostDetailState build() override { return PostDetailState::loading(); }
+};
+
+TEST_F(CommunityScreens, TheCardPlayersLoadingRingTurnsInTheFramesMiddle)
+{
+    overrideWith(communityPostDetailProvider.overrideWith(
+        [](const QString& id) { return std::make_shared<LoadingDetail>(id); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    AnimationPlayerWidget player(
+        container(), QStringLiteral("post-l"), QStringLiteral("rugby"), host.get());
+    player.resize(600, 900);
+    player.show();
+    player.setFlags(true, false);
+    settle();
+    ASSERT_EQ(player.shows(), AnimationPlayerWidget::Shows::loading);
+    auto* ring = findWidget<BusyRing>(&player);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible() && ring->isTurning());
+    EXPECT_EQ(ring->strokeWidth(), 2.0);
+    const QPointF middle = communityFrameRect(player.size()).center();
+    EXPECT_LE((QPointF(ring->geometry().center()) - middle).manhattanLength(), 2.0);
+    const QRect around = ring->geometry().adjusted(-2, -2, 2, 2);
+    const QImage before = player.grab(around).toImage();
+    advance(std::chrono::milliseconds(250));
+    EXPECT_NE(player.grab(around).toImage(), before) << "the arc has moved on";
+    player.setFlags(false, false);
+    settle();
+    EXPECT_EQ(findWidget<BusyRing>(&player), nullptr);
 }
 
 // A long author name keeps to one line of the top row's free room, cut with "…", and the

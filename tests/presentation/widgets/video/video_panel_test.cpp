@@ -5,6 +5,7 @@
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/tabular_label.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
@@ -947,6 +948,10 @@ TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothi
         for (auto* label : row->findChildren<QLabel*>())
             branchRow << label->text();
     EXPECT_EQ(branchRow, QStringList({ "0:01.0", QString::fromUtf8("F2 ⑂") }));
+    EXPECT_NE(
+        findWidget<TabularLabel>(editing.findChild<QWidget*>(QStringLiteral("video_anchor_1"))),
+        nullptr)
+        << "the time keeps its width as it changes";
     QList<char32_t> glyphs;
     for (IconLabel* icon :
         iconsUnder(editing.findChild<QWidget*>(QStringLiteral("video_anchor_0"))))

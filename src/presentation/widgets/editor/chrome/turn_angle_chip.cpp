@@ -3,6 +3,8 @@
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include "presentation/painting/tabular_digits.h"
+
 #include "presentation/theme/theme_host.h"
 
 #include <QFontMetricsF>
@@ -37,14 +39,13 @@ void TurnAngleChip::setAngle(double angle)
 
 QFont TurnAngleChip::labelFont() const
 {
-    // Qt 6.4 cannot ask for tabular figures; the default families' digits share one width.
     return currentTheme().texts.labelLarge.font();
 }
 
 QSize TurnAngleChip::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    const double width = 10 + 16 + 4 + metrics.horizontalAdvance(label(m_angle)) + 10;
+    const double width = 10 + 16 + 4 + TabularDigits::width(labelFont(), label(m_angle)) + 10;
     const double height = 5 + std::max(16.0, metrics.height()) + 5;
     return { int(std::ceil(width)), int(std::ceil(height)) };
 }
@@ -63,8 +64,8 @@ void TurnAngleChip::paintEvent(QPaintEvent*)
     paintIcon(painter, QRectF(10, (height() - 16) / 2.0, 16, 16), glyph(), ink, 16);
     painter.setFont(labelFont());
     painter.setPen(ink);
-    painter.drawText(
-        QRectF(30, 0, width() - 40, height()), Qt::AlignLeft | Qt::AlignVCenter, label(m_angle));
+    TabularDigits::draw(painter, QRectF(30, 0, width() - 40, height()),
+        Qt::AlignLeft | Qt::AlignVCenter, label(m_angle));
 }
 
 } // namespace velmora

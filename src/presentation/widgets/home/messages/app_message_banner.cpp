@@ -10,6 +10,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/collapsing_slot.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QHBoxLayout>
@@ -76,12 +77,12 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
             = card_style::keyedButton(row, QStringLiteral("app-message-banner-dismiss"), QString());
         m_close->setToolTip(editorText("general.dismiss"));
         m_close->setAccessibleName(editorText("general.dismiss"));
-        m_close->setFixedSize(28, 28);
         m_close->setStyleSheet(
             QStringLiteral("QPushButton { background: transparent; border: none; "
                            "border-radius: 14px; }"
                            "QPushButton:hover { background: %1; }")
                 .arg(card_style::faded(onSurface, 0.08).name(QColor::HexArgb)));
+        keepIconButtonSize(m_close, 28);
         auto* x = new IconLabel(ShellIcons::close, 16, m_close);
         x->setColor(card_style::faded(onSurface, 0.7));
         x->move(6, 6);

@@ -11,6 +11,7 @@
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/sized_controls.h"
 #include "presentation/widgets/home/messages/app_message_poll.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
@@ -68,11 +69,11 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
         = card_style::keyedButton(inner, QStringLiteral("app-message-card-not-now"), QString());
     close->setToolTip(editorText("appMessages.notNow"));
     close->setAccessibleName(editorText("appMessages.notNow"));
-    close->setFixedSize(30, 30);
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                         "border-radius: 15px; }"
                                         "QPushButton:hover { background: %1; }")
                              .arg(card_style::faded(onSurface, 0.08).name(QColor::HexArgb)));
+    keepIconButtonSize(close, 30);
     auto* x = new IconLabel(ShellIcons::close, 16, close);
     x->setColor(card_style::faded(onSurface, 0.7));
     x->move(7, 7);

@@ -6,9 +6,12 @@
 #include "core/message_bar.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
+#include "presentation/painting/tabular_digits.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/wheel_delta.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +112,35 @@ bool scrollRowByWheel(QScrollArea* scroller, QObject* watched, QEvent* event)
     const double dy = wheelDelta(*static_cast<QWheelEvent*>(event)).y();
     bar->setValue(std::clamp(int(bar->value() + dy), 0, bar->maximum()));
     return true;
+}
+
+namespace {
+
+QFont plateFont()
+{
+    QFont font = currentTheme().texts.labelSmall.font();
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+QRectF thumbnailPlateRect(const QString& label, QPointF anchor, bool rightAligned)
+{
+    const double w = TabularDigits::width(plateFont(), label) + 8;
+    const double x = rightAligned ? anchor.x() - w : anchor.x();
+    return { x, anchor.y(), w, 16 };
+}
+
+void paintThumbnailPlate(
+    QPainter& painter, const QRectF& rect, const QString& label, const std::optional<QColor>& tint)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint.value_or(QColor(0, 0, 0, 150)));
+    painter.drawRoundedRect(rect, 4, 4);
+    painter.setPen(Qt::white);
+    painter.setFont(plateFont());
+    TabularDigits::draw(painter, rect, Qt::AlignCenter, label);
 }
 
 } // namespace velmora::timeline_internal

@@ -8,8 +8,12 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QEvent;
+class QPainter;
+class QPointF;
+class QRectF;
 class QScrollArea;
 class QWidget;
 
@@ -36,6 +40,12 @@ QString errorText(const std::exception& error);
 // Moves the row of `scroller` sideways by a wheel event's vertical delta, clamped to its ends;
 // true when `event` was a wheel event of its viewport.
 bool scrollRowByWheel(QScrollArea* scroller, QObject* watched, QEvent* event);
+// The plate under a thumbnail's frame number and its tempo pill: 16 high, as wide as its label
+// in small white bold figures (each digit at one advance) and 4 px either side, from `anchor`
+// (its top left, or top right when `rightAligned`); black at 150 alpha unless tinted.
+QRectF thumbnailPlateRect(const QString& label, QPointF anchor, bool rightAligned);
+void paintThumbnailPlate(
+    QPainter& painter, const QRectF& rect, const QString& label, const std::optional<QColor>& tint);
 
 namespace Icons {
 inline constexpr char32_t add = 0xE145;

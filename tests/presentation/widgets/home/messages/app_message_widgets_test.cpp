@@ -265,5 +265,40 @@ TEST_F(AppMessageWidgetsTest, NoticesShowPlainTextAndTheirControls)
     EXPECT_EQ(second.closeButton()->toolTip(), QStringLiteral("Dismiss"));
 }
 
+// The small close buttons keep their size at the end of their rows, their X in the middle.
+TEST_F(AppMessageWidgetsTest, TheCloseButtonsKeepTheirSizeAtTheEndOfTheirRows)
+{
+    auto* card
+        = new AppMessageCard(container(), AppMessage::fromJson(messageJson("c")), {}, {}, &window);
+    card->resize(560, 200);
+    card->show();
+    AppMessageNotice notice(
+        container(), AppMessage::fromJson(messageJson("b", "notice")), {}, {}, {}, &window);
+    notice.resize(560, 60);
+    notice.show();
+    scheduler().runFrame();
+    drainMicrotasks();
+    QApplication::processEvents();
+    const struct {
+        QWidget* surface;
+        QAbstractButton* close;
+        int side;
+    } cases[] = {
+        { card, card->findChild<QPushButton*>(QStringLiteral("app-message-card-not-now")), 30 },
+        { &notice, notice.closeButton(), 28 },
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.close, nullptr);
+        SCOPED_TRACE(c.close->objectName().toStdString());
+        EXPECT_EQ(c.close->size(), QSize(c.side, c.side));
+        const QRect at(c.close->mapTo(c.surface, QPoint()), c.close->size());
+        EXPECT_GE(at.right(), c.surface->width() - 24) << "at the row's end";
+        const QWidget* x = c.close->findChildren<QWidget*>().value(0);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->geometry().center(), c.close->rect().center());
+    }
+    delete card;
+}
+
 } // namespace
 } // namespace velmora::testing
