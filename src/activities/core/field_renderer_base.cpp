@@ -34,7 +34,9 @@ const Json* findProperty(const FieldConfiguration& configuration, const char* ke
     if (!map.is_object())
         return nullptr;
     auto it = map.find(key);
-    if (it == map.end() || it->is_null())
+    // An empty text, list or map counts as not set (a form field cleared by hand stores "").
+    if (it == map.end() || it->is_null() || (it->is_structured() && it->empty())
+        || (it->is_string() && it->get_ref<const std::string&>().empty()))
         return nullptr;
     return &*it;
 }

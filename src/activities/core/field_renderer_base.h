@@ -118,8 +118,8 @@ public:
     // Fills roundedBackground() in the field colour and returns it (the stripes' clip).
     QPainterPath drawCanvasBackground(QPainter& canvas) const;
 
-    // Sport settings from sportSpecificProperties: a missing key or null gives the fallback; a
-    // value of another kind throws ArgumentError naming the key.
+    // Sport settings from sportSpecificProperties: a missing key, null or an empty text, list or
+    // map gives the fallback; a value of another kind throws ArgumentError naming the key.
     double numberProperty(const char* key, double fallback) const;
     bool boolProperty(const char* key, bool fallback) const;
     int64_t colorProperty(const char* key, int64_t fallback) const; // ARGB integer

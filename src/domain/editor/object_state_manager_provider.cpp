@@ -174,8 +174,10 @@ void ObjectStateManagerNotifier::addObject(const StrategyObject& object, bool sk
 void ObjectStateManagerNotifier::restoreObject(
     const StrategyObject& object, const std::optional<ObjectState>& state)
 {
-    if (putIntoDocument(object) && state)
-        restoreObjectState(object.id(), *state);
+    // Without a recorded state it starts as a new object does, or it would stay hidden (and out
+    // of reach of a tap) until the next keyframe switch completed it.
+    if (putIntoDocument(object))
+        restoreObjectState(object.id(), state.value_or(freshState()));
 }
 
 bool ObjectStateManagerNotifier::putIntoDocument(const StrategyObject& object)
@@ -249,7 +251,15 @@ std::optional<HistoryAction> ObjectStateManagerNotifier::takeOut(const QString& 
             }
         }
     }
-    m_component->removeObject(objectId, m_component->currentFrame());
+    // The document first, the component last: a reload of the keyframe that one of the changes
+    // below sets off would otherwise give the object a state again, kept in the keyframes.
+    if (held) {
+        Json copy = held->is_object() ? *held : Json::object();
+        if (copy.contains("objects") && copy["objects"].is_object())
+            copy["objects"].erase(objectId.toStdString());
+        copy["modifiedAt"] = toJson(DateTime::now().toIso8601());
+        doc->updateStrategy(copy);
+    }
     // Every keyframe of every branch loses the object; the states it had go into the history so
     // that undo can put each back.
     std::vector<ObjectFrameState> cleared;
@@ -270,6 +280,7 @@ std::optional<HistoryAction> ObjectStateManagerNotifier::takeOut(const QString& 
         }
     } catch (...) {
     }
+    m_component->removeObject(objectId, m_component->currentFrame());
     std::optional<HistoryAction> deletion;
     if (object && last) {
         try {
@@ -277,13 +288,6 @@ std::optional<HistoryAction> ObjectStateManagerNotifier::takeOut(const QString& 
         } catch (...) {
         }
     }
-    if (!held)
-        return deletion;
-    Json copy = held->is_object() ? *held : Json::object();
-    if (copy.contains("objects") && copy["objects"].is_object())
-        copy["objects"].erase(objectId.toStdString());
-    copy["modifiedAt"] = toJson(DateTime::now().toIso8601());
-    doc->updateStrategy(copy);
     return deletion;
 }
 

@@ -47,7 +47,7 @@ public:
     // Records nothing: callers record the creation.
     void addObject(const StrategyObject& object, bool skipHistory = false);
     // Undo and redo: adds the object to the live document with exactly `state` in the current
-    // keyframe, or none. Records nothing.
+    // keyframe, or without one at (0.5, 0.5) as addObject does. Records nothing.
     void restoreObject(const StrategyObject& object, const std::optional<ObjectState>& state);
     // Takes the object out of the component, of every keyframe of every branch and of the
     // document; records the deletion unless `skipHistory` or the object cannot be read.

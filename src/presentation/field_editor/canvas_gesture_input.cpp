@@ -6,6 +6,7 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
 
+#include "domain/editor/object_properties.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
@@ -320,8 +321,8 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
                     if (object.id() != id)
                         continue;
                     const Json& props = object.properties().json();
-                    dx = props.value("endDx", 0.0);
-                    dy = props.value("endDy", 0.0);
+                    dx = ObjectProperties::number(props, "endDx").value_or(0.0);
+                    dy = ObjectProperties::number(props, "endDy").value_or(0.0);
                 }
                 m.isDraggingMeasureEndpoint = true;
                 m.measureEndpoint = *handle;

@@ -29,6 +29,7 @@
 #include "data/models/id_utils.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/async/microtask_queue.h"
 #include "core/date_time.h"
 #include "core/errors/error_handler.h"
 #include "core/platform_errors.h"
@@ -233,10 +234,22 @@ FieldConfiguration FieldEditorWidgetState::getFieldConfiguration() const
 {
     if (const auto p = play();
         p && p->contains("fieldConfiguration") && (*p)["fieldConfiguration"].is_object()) {
-        // A damaged stored configuration draws the activity's own field: paint must not throw.
+        const Json& entry = (*p)["fieldConfiguration"];
         try {
-            return FieldConfiguration::fromJson((*p)["fieldConfiguration"]);
+            return FieldConfiguration::fromJson(entry);
         } catch (const std::exception&) {
+            // Paint must not throw: the activity's own field is drawn, and the failure goes to
+            // the error banner once per damaged entry, after the current step.
+            std::string text = dumpJson(entry);
+            if (text != m_unreadableFieldReported) {
+                m_unreadableFieldReported = std::move(text);
+                const std::weak_ptr<bool> alive = m_alive;
+                auto* self = const_cast<FieldEditorWidgetState*>(this);
+                scheduleMicrotask([self, alive, error = std::current_exception()] {
+                    if (!alive.expired())
+                        self->handleError(error);
+                });
+            }
         }
     }
     if (m_inputs.activityId && !m_inputs.activityId->isEmpty()) {

@@ -453,6 +453,8 @@ private:
     void selectionChanged();
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The stored field configuration last reported as unreadable, as JSON text.
+    mutable std::string m_unreadableFieldReported;
     std::vector<std::function<void()>> m_reactions;
     TimerHandle m_performanceTimer;
     TimerHandle m_playbackTicker;

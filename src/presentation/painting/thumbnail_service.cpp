@@ -219,10 +219,14 @@ void paintCommunityShare(QPainter& painter, const Strategy& strategy)
     const double scale = CommunityViewTransform::apply(painter, metadata, size,
         QPointF(ThumbnailService::communityWidth / 2.0, ThumbnailService::communityHeight / 2.0),
         QSizeF(ThumbnailService::communityWidth, ThumbnailService::communityHeight));
-    if (const std::unique_ptr<FieldRendererBase> renderer = activity->createFieldRenderer(field)) {
-        painter.save();
-        renderer->drawFieldMarkings(painter, size);
-        painter.restore();
+    try {
+        if (const std::unique_ptr<FieldRendererBase> renderer
+            = activity->createFieldRenderer(field)) {
+            const PainterStateGuard guard(painter);
+            renderer->drawFieldMarkings(painter, size);
+        }
+    } catch (const std::exception&) {
+        // A damaged field setting leaves the markings out; the players still make the picture.
     }
     static const ObjectStateMap noStates;
     const ObjectStateMap& states

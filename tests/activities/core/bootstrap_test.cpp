@@ -3,12 +3,21 @@
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "activities/core/field_renderer_base.h"
+#include "activities/core/field_renderer_component.h"
 #include "activities/core/new_plays.h"
 #include "activities/support/field_render.h"
 
 #include "core/platform_errors.h"
 
+#include "core/json.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <variant>
 
 namespace velmora {
 namespace {
@@ -92,6 +101,69 @@ TEST(BootstrapTest, EverySportsDefaultFieldRenders)
         EXPECT_LT(bounds.left(), 0.0 + 1e-12);
         EXPECT_GT(bounds.right(), 1.0 - 1e-12);
         EXPECT_FALSE(activity->createPerspective3DScene(field).lines.empty());
+    }
+}
+
+// A sport's markings at a fifth of their size, or the text of the error they raise.
+std::variant<QImage, QString> smallMarkings(
+    const Activity& activity, const FieldConfiguration& field)
+{
+    try {
+        const auto renderer = activity.createFieldRenderer(field);
+        const QSizeF canvas = renderer->getRenderCanvasSize() / 5;
+        QImage image(static_cast<int>(std::ceil(canvas.width())),
+            static_cast<int>(std::ceil(canvas.height())), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(0.2, 0.2);
+        painter.translate(renderer->getPlayableAreaPixelOffset());
+        renderer->drawFieldMarkings(
+            painter, QSizeF(field.baseCanvasWidth(), field.width() * field.pixelsPerMeter()));
+        return image;
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+// Every setting of every sport's default field, stored as an empty text (a cleared form field),
+// draws as the setting left out does; one of another kind fails the drawing with a type error
+// naming it, which the editor's field painter turns into its error panel instead of throwing.
+TEST(FieldSettings, AnEmptyOrWrongSettingTakesItsDefaultInEverySport)
+{
+    for (const auto& activity : test::registeredActivities().getAllActivities()) {
+        const FieldConfiguration field = activity->createDefaultFieldConfiguration();
+        const Json& settings = field.sportSpecificProperties().json();
+        for (const auto& [key, value] : settings.items()) {
+            SCOPED_TRACE(activity->id().toStdString() + " " + key);
+            Json without = settings;
+            without.erase(key);
+            const auto expected = smallMarkings(
+                *activity, field.copyWith({ .sportSpecificProperties = JsonMap(without) }));
+            ASSERT_TRUE(std::holds_alternative<QImage>(expected));
+            for (const Json& empty : { Json(""), Json::array(), Json::object() }) {
+                const auto drawn
+                    = smallMarkings(*activity, test::withSettings(field, { { key, empty } }));
+                ASSERT_TRUE(std::holds_alternative<QImage>(drawn))
+                    << std::get<QString>(drawn).toStdString();
+                EXPECT_TRUE(std::get<QImage>(drawn) == std::get<QImage>(expected))
+                    << dumpJson(empty);
+            }
+            if (!value.is_number() && !value.is_boolean())
+                continue;
+            const Json wrong = value.is_number() ? Json("wide") : Json(7);
+            const FieldConfiguration damaged = test::withSettings(field, { { key, wrong } });
+            const auto drawn = smallMarkings(*activity, damaged);
+            if (std::holds_alternative<QString>(drawn)) {
+                EXPECT_TRUE(std::get<QString>(drawn).contains(QString::fromStdString(key)))
+                    << std::get<QString>(drawn).toStdString();
+            }
+            const FieldRendererComponent editor(
+                std::shared_ptr<const FieldRendererBase>(activity->createFieldRenderer(damaged)),
+                nullptr, damaged);
+            QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            EXPECT_NO_THROW(editor.paintUncached(painter, QSizeF(60, 40)));
+        }
     }
 }
 

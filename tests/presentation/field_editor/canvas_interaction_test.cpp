@@ -166,6 +166,30 @@ TEST(GestureStart, HandlesOfMeasuresAndAreas)
     EXPECT_FALSE(f.canvas->fields().isResizingArea);
 }
 
+// A damaged measure whose end offsets are not numbers reads them as 0: a drag on it starts
+// as usual, with no error banner.
+TEST(GestureStart, AMeasureWithUnreadableEndOffsetsStillStartsItsDrag)
+{
+    CanvasFixture f;
+    const QString measure = f.place(
+        ObjectFactoryComponent::createMeasure(0xFFFFFFFF, QStringLiteral("segment"), 0.05, 0.0),
+        { 0.5, 0.5 });
+    Json play = *f.doc->map();
+    play["objects"][measure.toStdString()]["properties"]["endDx"] = "far";
+    play["objects"][measure.toStdString()]["properties"]["endDy"] = Json::array();
+    f.doc->setMap(play);
+    f.select({ measure });
+    Gesture g { f };
+    g.start(0.5, 0.5);
+    EXPECT_TRUE(f.canvas->fields().isDraggingMeasureEndpoint);
+    // Its end now lies on the anchor, and the end wins.
+    EXPECT_EQ(f.canvas->fields().measureEndpoint, "endpoint");
+    EXPECT_EQ(f.canvas->fields().measureStartEndOffset, QPointF(0, 0));
+    EXPECT_FALSE(f.canvas->fields().errorMessage);
+    g.end();
+    EXPECT_FALSE(f.canvas->fields().errorMessage);
+}
+
 TEST(DragUpdate, LiningsLockTheirAxisAndEveryMoveClampsToTheBounds)
 {
     CanvasFixture f;

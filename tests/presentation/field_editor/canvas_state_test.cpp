@@ -89,6 +89,29 @@ TEST(CanvasState, ReadsFallBackAsDocumented)
     EXPECT_EQ(damaged.getFieldConfiguration(), rugbyField());
 }
 
+// The damaged entry still reaches the error banner, once, after the paint that met it.
+TEST(CanvasState, AnUnreadableFieldConfigurationIsReportedOnceThroughTheBanner)
+{
+    CanvasFixture f;
+    Json play = *f.doc->map();
+    play["fieldConfiguration"] = parseJson(R"({"fieldType":"rugby","length":"long","width":70})");
+    f.doc->setMap(play);
+    EXPECT_EQ(f.canvas->getFieldConfiguration(), rugbyField());
+    EXPECT_FALSE(f.canvas->fields().errorMessage) << "not while painting";
+    drainMicrotasks();
+    EXPECT_EQ(f.canvas->fields().errorMessage, "An unexpected error occurred");
+    f.scheduler.advance(5000ms);
+    ASSERT_FALSE(f.canvas->fields().errorMessage);
+    f.canvas->getFieldConfiguration();
+    drainMicrotasks();
+    EXPECT_FALSE(f.canvas->fields().errorMessage) << "the same entry is reported once";
+    play["fieldConfiguration"]["width"] = "wide";
+    f.doc->setMap(play);
+    f.canvas->getFieldConfiguration();
+    drainMicrotasks();
+    EXPECT_TRUE(f.canvas->fields().errorMessage);
+}
+
 TEST(CanvasState, ErrorBannerShowsTheLatestFailureFor5Seconds)
 {
     CanvasFixture f;
@@ -144,6 +167,39 @@ TEST(CanvasRun, TapsPlaceNumberedPlayersBallsAndCones)
         EXPECT_EQ(custom.value("size", 0.0), 1.0) << kind;
         EXPECT_TRUE(custom.value("isMovable", false)) << kind;
     }
+}
+
+struct HistoryReplay : ::testing::Test, test::CanvasFixture { };
+
+// A creation recorded without its first state (an older play's history) is redone as a new
+// object is placed: at the centre, visible, found and selected by a tap.
+TEST_F(HistoryReplay, ARecreatedObjectWithoutAStateIsShownAndSelectable)
+{
+    const StrategyObject player = ObjectFactoryComponent::createPlayer(
+        QStringLiteral("7"), 0xFF2196F3, QStringLiteral("team"));
+    container.notifier(objectStateManagerProvider)->addObject(player, true);
+    Json data = Json::object();
+    data["object"] = player.toJson();
+    doc->component()->recordGlobalAction(
+        HistoryAction(QStringLiteral("1"), HistoryActionType::objectCreate, DateTime::now(),
+            JsonMap(data), JsonMap(), QStringLiteral("Created Player 7")));
+    ASSERT_TRUE(step(true));
+    ASSERT_FALSE((*doc->map())["objects"].contains(player.id().toStdString()));
+    // Taken out of the keyframes as well: no state is left behind to show it again.
+    EXPECT_FALSE(states->getObjectState(player.id()));
+    for (const FrameData& frame : store->getResolvedFrames(QStringLiteral("main")))
+        EXPECT_FALSE(frame.objectStates().contains(player.id()));
+    ASSERT_TRUE(step(false));
+
+    const std::optional<ObjectState> state = states->getObjectState(player.id());
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->isVisible());
+    EXPECT_EQ(state->position(), Position(0.5, 0.5));
+    EXPECT_EQ(canvas->findObjectAtPosition(Position(0.5, 0.5)), player.id());
+    tool("select");
+    tap(0.5, 0.5);
+    EXPECT_EQ(container.read(selectionManagerProvider)->selectedObjectIds(),
+        std::vector<QString> { player.id() });
 }
 
 TEST(CanvasRun, ReadOnlyCanvasCreatesNothingButStillClicks)

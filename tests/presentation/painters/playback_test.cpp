@@ -380,14 +380,55 @@ TEST(ThumbnailService, NamesCarryTheVersionAndRevisionAndParseFromTheRight)
         QStringList({ "strategy_strategy_x_5_r4.png", "strategy_strategy_xy_1_r4.png" }));
 }
 
-TEST(ThumbnailService, UnknownSportsAndCommunityFailuresHaveTheirCodes)
+// The rugby sample play with the id "p".
+Strategy rugbyPlayP()
 {
-    registeredActivities();
+    const auto rugby = registeredActivities().tryGet(u"rugby");
+    if (!rugby)
+        throw std::runtime_error("rugby not registered");
+    return playOf(*rugby).copyWith(Strategy::Changes { .id = QStringLiteral("p") });
+}
+
+// The share picture of a play whose field holds a setting of the wrong kind still shows its
+// players on the dark ground; an empty setting draws as the setting left out does.
+TEST(ThumbnailService, ADamagedFieldSettingLeavesOnlyTheMarkingsOutOfTheSharePicture)
+{
     QTemporaryDir dir;
     ThumbnailService service(dir.path() + QStringLiteral("/thumbnails"));
-    const auto rugby = registeredActivities().tryGet(u"rugby");
-    ASSERT_TRUE(rugby);
-    const Strategy play = playOf(*rugby).copyWith(Strategy::Changes { .id = QStringLiteral("p") });
+    const Strategy play = rugbyPlayP();
+    const auto withSetting = [&play](const char* key, const Json& value) {
+        Json settings = play.fieldConfiguration().sportSpecificProperties().json();
+        if (value.is_null())
+            settings.erase(key);
+        else
+            settings[key] = value;
+        return play.copyWith(
+            Strategy::Changes { .fieldConfiguration = play.fieldConfiguration().copyWith(
+                                    { .sportSpecificProperties = JsonMap(settings) }) });
+    };
+    const QImage plain(service.generateCommunityThumbnail(QStringLiteral("a"), play));
+    const QImage cleared(service.generateCommunityThumbnail(
+        QStringLiteral("b"), withSetting("tenMeterLine", Json(""))));
+    const QImage missing(service.generateCommunityThumbnail(
+        QStringLiteral("c"), withSetting("tenMeterLine", Json())));
+    EXPECT_TRUE(cleared == missing);
+    QImage damaged;
+    EXPECT_NO_THROW(damaged = QImage(service.generateCommunityThumbnail(
+                        QStringLiteral("d"), withSetting("showTryLines", Json(7)))));
+    ASSERT_EQ(damaged.size(), QSize(600, 315));
+    EXPECT_FALSE(damaged == plain) << "no markings";
+    int painted = 0;
+    for (int y = 0; y < damaged.height(); y += 3)
+        for (int x = 0; x < damaged.width(); x += 3)
+            painted += damaged.pixel(x, y) != ThumbnailService::background ? 1 : 0;
+    EXPECT_GT(painted, 0) << "the players are drawn";
+}
+
+TEST(ThumbnailService, UnknownSportsAndCommunityFailuresHaveTheirCodes)
+{
+    QTemporaryDir dir;
+    ThumbnailService service(dir.path() + QStringLiteral("/thumbnails"));
+    const Strategy play = rugbyPlayP();
     const Strategy unknown
         = play.copyWith(Strategy::Changes { .activityId = QStringLiteral("curling") });
 

@@ -582,9 +582,14 @@ Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy(std::optional<Strat
     }
     if (failure) {
         try {
-            if (store()->currentBranchFrameCount() == 0) {
-                store()->clear();
-                store()->addFrame(BranchNode::mainId);
+            // As the default keyframe does, but its failures reach the caller: the controller
+            // must not keep the count of the play opened before.
+            if (const auto s = store(); s->currentBranchFrameCount() == 0) {
+                s->clear();
+                s->addFrame(BranchNode::mainId);
+                ref()
+                    .notifier(timelineControllerProvider)
+                    ->updateTotalFrames(s->currentBranchFrameCount());
             }
             ref().notifier(currentStrategyProvider)->keepLoadFailureUnsaved();
         } catch (...) {

@@ -155,6 +155,43 @@ TEST_F(FrameOrchestratorTest, RemovalRefusalsAreOrangeAndNotThrown)
     EXPECT_EQ(store()->getFrameCount(QStringLiteral("main")), 3);
 }
 
+// A load that fails before the store takes the play's keyframes (here an object-state listener
+// that throws while the states are cleared) leaves the one default keyframe; the playback
+// controller must count that one, not the five of the play opened before.
+TEST(TimelineLoad, AFailedOpenLeavesOneKeyframeInTheControllerToo)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    state::ProviderContainer container;
+    container.notifier(editorHistoryHookProvider)->setState(std::make_shared<RecordingHook>());
+    const auto orchestrator = container.notifier(frameOrchestratorProvider);
+    const auto open = [&](const Json& map) {
+        container.notifier(currentStrategyProvider)->updateStrategy(map, true);
+        const Task<void> loading = orchestrator->reloadFrames();
+        for (int i = 0; i < 20 && !loading.isReady(); ++i)
+            scheduler.advance(std::chrono::milliseconds(60));
+        ASSERT_TRUE(loading.isReady());
+        EXPECT_FALSE(loading.hasError());
+    };
+    const auto timeline = [&] { return container.read(timelineControllerProvider); };
+    open(playWithFrames(5));
+    ASSERT_EQ(timeline().animationDuration(), 5000.0);
+
+    bool failing = true;
+    auto listener = container.read(objectStateManagerProvider)->addListener([&] {
+        if (failing)
+            throw std::runtime_error("listener failed");
+    });
+    open(playWithFrames(3));
+    failing = false;
+    const auto store = container.read(frameStoreProvider);
+    EXPECT_EQ(store->currentBranchFrameCount(), 1);
+    EXPECT_EQ(timeline().animationDuration(), 1000.0);
+    EXPECT_EQ(timeline().playbackPosition(), 0.0);
+    EXPECT_FALSE(container.read(frameLoadingStateProvider));
+    drainMicrotasks();
+}
+
 // A live document whose save cannot be scheduled: every edit handed to it fails after it is held.
 class DocumentThatCannotSave final : public LiveDocumentNotifier {
 public:
