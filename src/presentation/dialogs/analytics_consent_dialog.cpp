@@ -6,6 +6,7 @@
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/widgets/common/startup_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/language_follower.h"
 #include "presentation/widgets/foundation/ui_text.h"
 
 #include <QCheckBox>
@@ -30,8 +31,7 @@ constexpr char32_t kUsageIcon = 0xE26B;
 // the accent colour when on and a light outline when off, so both states read on the dark card.
 class ConsentSwitch final : public QCheckBox {
 public:
-    explicit ConsentSwitch(const QString& label)
-        : QCheckBox(label)
+    ConsentSwitch()
     {
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -80,7 +80,7 @@ private:
 };
 
 // The switch's icon, the switch with its label, and the detail in small type beneath the label.
-QWidget* switchRow(char32_t icon, QCheckBox* box, const QString& detail)
+QWidget* switchRow(char32_t icon, QCheckBox* box, const char* detailKey)
 {
     auto* row = new QWidget();
     auto* layout = new QHBoxLayout(row);
@@ -93,7 +93,7 @@ QWidget* switchRow(char32_t icon, QCheckBox* box, const QString& detail)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(box);
-    auto* small = new QLabel(detail);
+    auto* small = followedText(new QLabel(), detailKey);
     small->setWordWrap(true);
     QFont font = small->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -110,7 +110,9 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     , m_container(&container)
 {
     setObjectName(QStringLiteral("AnalyticsConsentDialog"));
-    setWindowTitle(uiText("settings.privacy.consentDialogTitle"));
+    const auto entitle = [this] { setWindowTitle(uiText("settings.privacy.consentDialogTitle")); };
+    entitle();
+    followLanguage(this, entitle);
     setModal(true);
     setMinimumWidth(520);
     setStyleSheet(QStringLiteral(
@@ -125,7 +127,7 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     auto* titleRow = new QHBoxLayout();
     titleRow->addWidget(
         new StartupIcon(StartupIcon::Kind::privacy, QColor::fromRgba(0xFF29B6F6), 28));
-    auto* title = new QLabel(uiText("settings.privacy.consentDialogTitle"));
+    auto* title = followedText(new QLabel(), "settings.privacy.consentDialogTitle");
     QFont titleFont = title->font();
     titleFont.setPointSizeF(16);
     titleFont.setWeight(QFont::DemiBold);
@@ -137,21 +139,21 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     auto* content = new QWidget();
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QLabel(uiText("settings.privacy.consentDialogBody"));
+    auto* body = followedText(new QLabel(), "settings.privacy.consentDialogBody");
     body->setWordWrap(true);
     contentLayout->addWidget(body);
-    m_usage = new ConsentSwitch(uiText("settings.privacy.consentAnalyticsLabel"));
+    m_usage = followedText(new ConsentSwitch(), "settings.privacy.consentAnalyticsLabel");
     m_usage->setObjectName(QStringLiteral("usage"));
     contentLayout->addWidget(
-        switchRow(kUsageIcon, m_usage, uiText("settings.privacy.consentAnalyticsDetail")));
+        switchRow(kUsageIcon, m_usage, "settings.privacy.consentAnalyticsDetail"));
     auto* divider = new QFrame();
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 40);"));
     contentLayout->addWidget(divider);
-    m_crash = new ConsentSwitch(uiText("settings.privacy.consentCrashlyticsLabel"));
+    m_crash = followedText(new ConsentSwitch(), "settings.privacy.consentCrashlyticsLabel");
     m_crash->setObjectName(QStringLiteral("crash"));
-    contentLayout->addWidget(switchRow(
-        ShellIcons::bugReport, m_crash, uiText("settings.privacy.consentCrashlyticsDetail")));
+    contentLayout->addWidget(
+        switchRow(ShellIcons::bugReport, m_crash, "settings.privacy.consentCrashlyticsDetail"));
     auto* scroll = new QScrollArea();
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
@@ -163,11 +165,11 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_decline = new QPushButton(uiText("settings.privacy.declineAll"));
+    m_decline = followedText(new QPushButton(), "settings.privacy.declineAll");
     m_decline->setObjectName(QStringLiteral("decline"));
-    m_save = new QPushButton(uiText("settings.privacy.saveChoices"));
+    m_save = followedText(new QPushButton(), "settings.privacy.saveChoices");
     m_save->setObjectName(QStringLiteral("save"));
-    m_accept = new QPushButton(uiText("settings.privacy.acceptAll"));
+    m_accept = followedText(new QPushButton(), "settings.privacy.acceptAll");
     m_accept->setObjectName(QStringLiteral("accept"));
     for (QPushButton* button : { m_decline, m_save, m_accept }) {
         button->setAutoDefault(false);

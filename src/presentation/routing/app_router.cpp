@@ -256,9 +256,10 @@ QWidget* makeErrorPage(const QString& path, std::function<void()> goHome, QWidge
     auto* bar = new QLabel(
         textOr(QStringLiteral("errors.pageNotFound"), QStringLiteral("Page Not Found")), page);
     bar->setObjectName(QStringLiteral("appBarTitle"));
-    bar->setFont(theme.texts.titleLarge.font());
+    bar->setFont(theme.appBarTitleFont());
+    bar->setAlignment(Qt::AlignCenter);
     bar->setStyleSheet(QStringLiteral("padding: 16px; background: %1; color: %2;")
-                           .arg(theme.scheme.surface.name(QColor::HexArgb),
+                           .arg(theme.baseSurface.name(QColor::HexArgb),
                                theme.scheme.onSurface.name(QColor::HexArgb)));
     layout->addWidget(bar);
     layout->addStretch(1);

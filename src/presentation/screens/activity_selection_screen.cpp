@@ -17,6 +17,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/language_follower.h"
 
 #include <QLabel>
 
@@ -327,7 +328,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 32, 0, 0);
     column->setSpacing(0);
-    auto* title = new QLabel(uiText("activities.chooseActivity"), this);
+    auto* title = followedText(new QLabel(this), "activities.chooseActivity");
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = theme.texts.headlineSmall.font();
     titleFont.setWeight(QFont::Medium);
@@ -341,7 +342,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
                              .arg(theme.scheme.onSurface.blue()));
     column->addWidget(title);
     column->addSpacing(8);
-    auto* subtitle = new QLabel(uiText("activities.selectActivityDesc"), this);
+    auto* subtitle = followedText(new QLabel(this), "activities.selectActivityDesc");
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setFont(theme.texts.bodyMedium.font());
     subtitle->setAlignment(Qt::AlignCenter);
@@ -365,6 +366,8 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         auto* centred = new QHBoxLayout(holder);
         centred->setContentsMargins(24, 0, 24, 0);
         m_grid = new ActivityGrid(this);
+        // The cards paint their names and descriptions as they read them.
+        followLanguage(m_grid, [grid = m_grid] { grid->update(); });
         m_grid->setMaximumWidth(kMaxGridWidth);
         centred->addWidget(m_grid);
         m_scroll->setWidget(holder);
@@ -380,14 +383,14 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         icon->setColor(activityAlpha(theme.scheme.onSurface, 0.3));
         lines->addWidget(icon, 0, Qt::AlignHCenter);
         lines->addSpacing(16);
-        auto* none = new QLabel(uiText("activities.noActivitiesAvailable"), empty);
+        auto* none = followedText(new QLabel(empty), "activities.noActivitiesAvailable");
         none->setFont(theme.texts.titleMedium.font());
         none->setAlignment(Qt::AlignCenter);
         none->setObjectName(QStringLiteral("noActivities"));
         none->setStyleSheet(colourAt(theme.scheme.onSurface, 0.6));
         lines->addWidget(none);
         lines->addSpacing(8);
-        auto* support = new QLabel(uiText("activities.contactSupport"), empty);
+        auto* support = followedText(new QLabel(empty), "activities.contactSupport");
         support->setFont(theme.texts.bodySmall.font());
         support->setAlignment(Qt::AlignCenter);
         support->setObjectName(QStringLiteral("contactSupport"));
@@ -396,7 +399,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         lines->addStretch(1);
         column->addWidget(empty, 1);
     }
-    m_skip = new QPushButton(uiText("activities.skipForNow"), this);
+    m_skip = followedText(new QPushButton(this), "activities.skipForNow");
     m_skip->setObjectName(QStringLiteral("skip"));
     m_skip->setProperty("buttonKind", QStringLiteral("text"));
     m_skip->setFont(theme.texts.bodyMedium.font());

@@ -20,6 +20,7 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/language_follower.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -67,10 +68,10 @@ QColor roleAlpha(QColor color, double alpha)
 }
 
 // One centred, wrapping line of text at the end of `column`.
-void addCentredText(QVBoxLayout& column, const QString& name, const QString& text,
+void addCentredText(QVBoxLayout& column, const QString& name, const char* textKey,
     const QFont& font, const QColor& color)
 {
-    auto* label = new QLabel(text, column.parentWidget());
+    auto* label = followedText(new QLabel(column.parentWidget()), textKey);
     label->setObjectName(name);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
@@ -768,10 +769,10 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     QFont titleFont = theme.texts.headlineSmall.font();
     titleFont.setWeight(QFont::DemiBold);
-    addCentredText(*column, QStringLiteral("title"), uiText("welcome.chooseRole"), titleFont,
+    addCentredText(*column, QStringLiteral("title"), "welcome.chooseRole", titleFont,
         roleAlpha(theme.scheme.onSurface, 0.9));
     column->addSpacing(8);
-    addCentredText(*column, QStringLiteral("hint"), uiText("welcome.swipeHint"),
+    addCentredText(*column, QStringLiteral("hint"), "welcome.swipeHint",
         theme.texts.bodyMedium.font(), roleAlpha(theme.scheme.onSurface, 0.6));
     column->addSpacing(16);
 
@@ -804,13 +805,18 @@ RoleSelectionScreen::RoleSelectionScreen(
     column->addLayout(buttonRow);
     column->addSpacing(12);
 
-    addCentredText(*column, QStringLiteral("note"), uiText("welcome.switchLater"),
+    addCentredText(*column, QStringLiteral("note"), "welcome.switchLater",
         theme.texts.bodySmall.font(), roleAlpha(theme.scheme.onSurface, 0.6));
 
     // Left and Right turn the cards as a swipe does, wherever the focus is in the window (a
     // button would take the arrows to move the focus): heard before the widgets.
     qApp->installEventFilter(this);
     setSelectedRole(m_selectedRole);
+    // The cards paint their texts as they read them.
+    followLanguage(this, [this] {
+        setSelectedRole(m_selectedRole);
+        update();
+    });
 }
 
 RoleSelectionScreen::~RoleSelectionScreen()

@@ -171,6 +171,14 @@ QFont ThemeTextStyle::font() const
     return font;
 }
 
+QFont AppTheme::appBarTitleFont() const
+{
+    ThemeTextStyle title = texts.titleLarge;
+    title.size = 20;
+    title.weight = 600;
+    return title.font();
+}
+
 AppTheme AppTheme::getLightTheme(const std::optional<ThemePreferences>& preferences)
 {
     return build(preferences.value_or(ThemePreferences {}), Brightness::light);

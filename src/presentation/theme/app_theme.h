@@ -88,6 +88,8 @@ struct AppTheme {
     // The accent as text (text buttons, links) on the theme's grounds, the base surface and the
     // page: its first shade that reads at 4.5:1 on both.
     QColor accentText() const;
+    // The app bar's centred title: the title style at size 20, weight 600.
+    QFont appBarTitleFont() const;
 
     QPalette toPalette() const;
     QString styleSheet() const;

@@ -7,7 +7,11 @@
 #include "local_http_server.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace velmora::testing {
 namespace {
@@ -124,6 +128,96 @@ TEST(ResilientHttpClient, ConnectionFailuresAreSocketErrors)
     client.recyclePool(QStringLiteral("test"));
     ASSERT_TRUE(pumpUntilReady(cut));
     EXPECT_TRUE(cut.hasError());
+}
+
+// The connection time-out on a virtual clock, with a raw server that answers as slowly as the
+// test says.
+class ResilientHttpClientTest : public VirtualTimeTest {
+protected:
+    void SetUp() override
+    {
+        VirtualTimeTest::SetUp();
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                peer = socket;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (!head.isEmpty())
+                        socket->write(head);
+                });
+            }
+        });
+    }
+
+    QString url(const char* scheme) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/")
+            .arg(QLatin1String(scheme))
+            .arg(server.serverPort());
+    }
+    // Real loopback traffic moves only through the event loop; the limit is bounded.
+    static bool pumpUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    static void pumpAWhile()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    QTcpServer server;
+    QPointer<QTcpSocket> peer;
+    // What the server writes on each read of a request; nothing when empty.
+    QByteArray head;
+};
+
+// A download whose answer started and then falls silent for longer than the connection time-out
+// is the executor's to limit, not the transport's.
+TEST_F(ResilientHttpClientTest, ASilentDownloadOutlivesTheConnectionTimeOut)
+{
+    head = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nfirst";
+    ResilientHttpClient client;
+    Task<HttpResponse> download = client.send(get(url("http")));
+    QNetworkReply* reply = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        reply = client.findChild<QNetworkReply*>();
+        return reply && reply->bytesAvailable() >= 5;
+    }));
+    EXPECT_EQ(reply->manager()->transferTimeout(), 0) << "a silent answer is not ended";
+    EXPECT_EQ(reply->request().transferTimeout(), 0) << "a silent answer is not ended";
+
+    scheduler().advance(ResilientHttpClient::kConnectionTimeout + std::chrono::seconds(30));
+    pumpAWhile();
+    EXPECT_FALSE(download.isReady());
+    EXPECT_EQ(scheduler().pendingTimerCount(), 0);
+    ASSERT_TRUE(peer);
+    peer->write("secon");
+    ASSERT_TRUE(pumpUntilReady(download));
+    ASSERT_FALSE(download.hasError()) << describe(download.error());
+    EXPECT_EQ(download.result().statusCode, 200);
+    EXPECT_EQ(download.result().body, "firstsecon");
+}
+
+// A connection that never opens (the TLS handshake goes unanswered) ends at the time-out.
+TEST_F(ResilientHttpClientTest, AConnectionThatDoesNotOpenEndsAtTheTimeOut)
+{
+    ResilientHttpClient client;
+    Task<HttpResponse> opening = client.send(get(url("https")));
+    ASSERT_TRUE(pumpUntil([&] { return peer && scheduler().pendingTimerCount() == 1; }));
+    scheduler().advance(ResilientHttpClient::kConnectionTimeout - std::chrono::milliseconds(1));
+    pumpAWhile();
+    EXPECT_FALSE(opening.isReady());
+    scheduler().advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(pumpUntilReady(opening));
+    ASSERT_TRUE(opening.hasError());
+    EXPECT_EQ(describe(opening.error()), "TimeoutException: Connection timed out");
+    EXPECT_TRUE(isTransportError(opening.error()));
 }
 
 } // namespace

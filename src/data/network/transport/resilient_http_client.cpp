@@ -1,5 +1,6 @@
 #include "data/network/transport/resilient_http_client.h"
 
+#include "core/async/scheduler.h"
 #include "core/async/timeout_error.h"
 #include "core/network/socket_exception.h"
 #include "core/platform_errors.h"
@@ -45,12 +46,40 @@ std::exception_ptr failureOf(QNetworkReply* reply)
             SocketException(QStringLiteral("host lookup failed (%1)").arg(host)));
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
-        // A cancellation that is not ours is the transfer time-out.
+        // A cancellation that is not ours is the connection time-out.
         return std::make_exception_ptr(TimeoutError(QStringLiteral("Connection timed out")));
     default:
         return std::make_exception_ptr(
             SocketException(QStringLiteral("Connection reset (%1)").arg(reply->errorString())));
     }
+}
+
+void limitConnecting(QNetworkReply* reply)
+{
+    // A reply on a pooled connection never starts connecting and needs no limit; one queued
+    // behind others starts its clock only when its own connection starts to open.
+    auto limit = std::make_shared<TimerHandle>();
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, [reply, limit] {
+        if (limit->isActive())
+            return;
+        *limit = Scheduler::current().singleShot(
+            ResilientHttpClient::kConnectionTimeout, [reply = QPointer(reply)] {
+                if (reply && reply->isRunning())
+                    reply->abort();
+            });
+    });
+    // The connection is open once the request (after any TLS handshake) goes out or an answer
+    // comes.
+    const auto opened = [limit] { limit->cancel(); };
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, opened);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, opened);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [limit](qint64 sent, qint64) {
+        if (sent > 0)
+            limit->cancel();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, opened);
+    QObject::connect(reply, &QNetworkReply::finished, reply, opened);
+    QObject::connect(reply, &QObject::destroyed, opened);
 }
 
 } // namespace
@@ -89,10 +118,8 @@ ResilientHttpClient::~ResilientHttpClient()
 QNetworkAccessManager* ResilientHttpClient::buildPool()
 {
     auto* pool = new QNetworkAccessManager(this);
-    // Qt has no time-out for opening a connection alone: the transfer time-out, which only a
-    // transfer silent for that long trips, bounds the connecting at 12 s and also ends an answer
-    // that stalls as long, which the executor's 12 s attempt would end all the same.
-    pool->setTransferTimeout(static_cast<int>(kConnectionTimeout.count()));
+    // No transfer time-out: a long or silent answer is the executor's to limit; only opening a
+    // connection is limited here (see limitConnecting).
     pool->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return pool;
 }
@@ -132,6 +159,7 @@ Task<HttpResponse> ResilientHttpClient::send(HttpRequest request)
     QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
         ? m_pool->get(outgoing)
         : m_pool->sendCustomRequest(outgoing, request.method, request.body);
+    limitConnecting(reply);
     const Completer<HttpResponse> result;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, result] {
         reply->deleteLater();

@@ -43,8 +43,10 @@ public:
     ~ResilientHttpClient() override;
 
     // The whole answer, whatever its status. Fails with SocketException for refused, reset and
-    // closed connections and failed look-ups, with TimeoutError when no byte moved for the
-    // connection time-out, and with StateError "ResilientHttpClient has been closed" after close.
+    // closed connections and failed look-ups, with TimeoutError when a new connection (its TLS
+    // handshake included) is not open within the connection time-out on Scheduler::current(),
+    // and with StateError "ResilientHttpClient has been closed" after close. Nothing here limits
+    // the transfer once the request went out.
     Task<HttpResponse> send(HttpRequest request);
 
     // Replaces the pool (see the class comment); nothing once closed.

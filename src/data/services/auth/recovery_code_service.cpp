@@ -121,8 +121,9 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
 {
     std::exception_ptr failure;
     std::vector<RecoveryCode> codes;
+    const QString userId = currentUserId();
+    bool inserting = false;
     try {
-        const QString userId = currentUserId();
         if (userId.isEmpty()) {
             throw RecoveryCodeException(
                 QStringLiteral("Cannot generate recovery codes: not authenticated"));
@@ -159,6 +160,7 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
             m_crypto->secureWipe(keys[i]);
         }
         BackendClient* client = &m_client;
+        inserting = true;
         Task<RestResult> pending1 = run<RestResult>(
             [client, rows] { return client->from(kRecoveryCodesTable).insert(rows).execute(); },
             QStringLiteral("recovery.generateBatch"), kUpload);
@@ -167,6 +169,11 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
         failure = std::current_exception();
     }
     if (failure) {
+        // An insert whose answer was lost may have stored the set all the same.
+        if (inserting) {
+            Task<void> withdrawing = withdrawCodes(userId, codes);
+            co_await withdrawing;
+        }
         throw RecoveryCodeException(QStringLiteral("Failed to generate recovery codes"),
             { .cause = ErrorCause::of(failure), .recoveryOperation = QStringLiteral("generate") });
     }
@@ -224,24 +231,48 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
     }
     // The caller hears of a failure and never sees the new codes: they must not stay valid
     // beside the old ones.
-    Json newHashes = Json::array();
+    Task<void> withdrawing = withdrawCodes(userId, codes);
+    co_await withdrawing;
+    std::rethrow_exception(failure);
+}
+
+Task<void> RecoveryCodeService::withdrawCodes(QString userId, std::vector<RecoveryCode> codes)
+{
+    Json hashes = Json::array();
     for (const RecoveryCode& code : codes)
-        newHashes.push_back(CryptoService::sha256HashString(code.text()).toStdString());
+        hashes.push_back(CryptoService::sha256HashString(code.text()).toStdString());
+    BackendClient* client = &m_client;
+    try {
+        // Asked first, so that a set the backend refused outright deletes nothing.
+        Task<RestResult> finding = run<RestResult>(
+            [client, userId, hashes] {
+                return client->from(kRecoveryCodesTable)
+                    .select(QStringLiteral("id"))
+                    .eq(QStringLiteral("user_id"), userId.toStdString())
+                    .in(QStringLiteral("code_hash"), hashes)
+                    .execute();
+            },
+            QStringLiteral("recovery.findUnseen"));
+        const RestResult stored = co_await finding;
+        if (stored.rows.empty())
+            co_return;
+    } catch (...) {
+        // Unknown whether they landed: withdraw them all the same.
+    }
     try {
         Task<RestResult> withdrawing = run<RestResult>(
-            [client, userId, newHashes] {
+            [client, userId, hashes] {
                 return client->from(kRecoveryCodesTable)
                     .remove()
                     .eq(QStringLiteral("user_id"), userId.toStdString())
-                    .in(QStringLiteral("code_hash"), newHashes)
+                    .in(QStringLiteral("code_hash"), hashes)
                     .execute();
             },
             QStringLiteral("recovery.withdrawNew"), kUpload);
         co_await withdrawing;
     } catch (...) {
-        // The failure the caller hears of is the first one.
+        // The failure the caller hears of is the one that made the codes unseen.
     }
-    std::rethrow_exception(failure);
 }
 
 Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)
@@ -342,6 +373,8 @@ Task<RecoveryCode> RecoveryCodeService::replenishOneCode(QByteArray dek, QString
     }
     m_crypto->secureWipe(key);
     if (failure) {
+        Task<void> withdrawing = withdrawCodes(userId, { code });
+        co_await withdrawing;
         std::rethrow_exception(failure);
     }
     co_return code;

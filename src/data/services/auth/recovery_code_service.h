@@ -78,6 +78,8 @@ private:
     QString currentUserId() const;
     RecoveryCode makeCode() const;
     Task<RecoveryCode> replenishOneCode(QByteArray dek, QString userId);
+    // Deletes the codes the user was never shown, where stored; failures are swallowed.
+    Task<void> withdrawCodes(QString userId, std::vector<RecoveryCode> codes);
 
     BackendClient& m_client;
     std::shared_ptr<CryptoService> m_crypto;

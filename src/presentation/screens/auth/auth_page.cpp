@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -46,18 +47,34 @@ QVBoxLayout* authScreenColumn(QWidget* screen)
 AuthPage buildAuthTitleBar(
     QWidget* screen, QVBoxLayout* outer, const QString& title, std::function<void()> onBack)
 {
+    const AppTheme& theme = currentTheme();
     AuthPage page;
     page.bar = new QWidget(screen);
-    page.barLine = new QHBoxLayout(page.bar);
+    page.bar->setObjectName(QStringLiteral("authAppBar"));
+    page.bar->setAutoFillBackground(true);
+    QPalette ground = page.bar->palette();
+    ground.setColor(QPalette::Window, theme.baseSurface);
+    page.bar->setPalette(ground);
+    // The title centred over the whole bar, the back button and the bar's actions at its ends.
+    auto* cell = new QGridLayout(page.bar);
+    cell->setContentsMargins(0, 0, 0, 0);
+    page.barLine = new QHBoxLayout;
     page.barLine->setContentsMargins(onBack ? 8 : 24, 8, 16, 8);
     if (onBack) {
         page.back = makeBackButton(page.bar, std::move(onBack));
         page.barLine->addWidget(page.back);
     }
+    page.barLine->addStretch(1);
+    cell->addLayout(page.barLine, 0, 0);
     auto* heading = new QLabel(title, page.bar);
-    heading->setFont(currentTheme().texts.titleLarge.font());
-    heading->setMinimumHeight(40);
-    page.barLine->addWidget(heading, 1);
+    heading->setObjectName(QStringLiteral("appBarTitle"));
+    heading->setFont(theme.appBarTitleFont());
+    heading->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name(QColor::HexArgb)));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setMinimumHeight(56);
+    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cell->addWidget(heading, 0, 0);
     outer->addWidget(page.bar);
     return page;
 }

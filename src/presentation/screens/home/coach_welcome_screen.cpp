@@ -33,6 +33,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/language_follower.h"
 #include "presentation/widgets/foundation/team_chip.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
@@ -180,17 +181,11 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
     m_showcase = new ShowcaseWithDismiss(this, std::move(tour));
     if (m_router) {
         m_nav = new AppBottomNav(container, *m_router, 0, this);
-        m_nav->setTourTargets({ navigationKey, homeText("navigation.navOverview"),
-                                  homeText("navigation.navOverviewDesc") },
-            { discoverKey, homeText("navigation.discoverHighlight"),
-                homeText("navigation.discoverTipDesc") });
         outer->addWidget(m_nav);
     }
 
     // The sync-locked banner with the update notice, and the in-app notice, decide themselves
     // whether they show.
-    m_sections->fill(
-        "syncLocked", syncAndUpdateBanners(container, m_router, QMargins(0, 12, 0, 0)));
     m_resumed = AppLifecycle::instance().current() == AppLifecycleState::resumed;
     m_lifecycle = AppLifecycle::instance().observe([this](AppLifecycleState state) {
         const bool back = state == AppLifecycleState::resumed && !m_resumed;
@@ -198,6 +193,8 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
         if (back)
             onResumed();
     });
+    // The sections read their texts as they are made; another language makes them anew.
+    followLanguage(this, [this] { rebuildNow(); });
     rebuildNow();
 }
 
@@ -357,6 +354,16 @@ void CoachWelcomeScreenV2::rebuild()
     in.allSessions = merged.value().value_or(std::vector<ScheduledSession> {});
     in.messageCard = watch(appMessageCardProvider(in.firstRun));
 
+    // The tour's texts are read as its stops are made: anew in another language, unless it runs.
+    if (m_nav && !m_tourStarted && m_sections->changed("tourTexts", QString())) {
+        m_nav->setTourTargets({ navigationKey, homeText("navigation.navOverview"),
+                                  homeText("navigation.navOverviewDesc") },
+            { discoverKey, homeText("navigation.discoverHighlight"),
+                homeText("navigation.discoverTipDesc") });
+    }
+    if (m_sections->changed("syncLocked", QString()))
+        m_sections->fill(
+            "syncLocked", syncAndUpdateBanners(container(), m_router, QMargins(0, 12, 0, 0)));
     buildGreeting(in);
     if (m_sections->changed("notice", in.firstRun ? QStringLiteral("1") : QStringLiteral("0"))) {
         m_sections->fill("notice",

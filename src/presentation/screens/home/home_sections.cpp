@@ -1,6 +1,7 @@
 #include "presentation/screens/home/home_sections.h"
 
 #include "core/animation/curves.h"
+#include "i18n/locale_settings.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/sync/sync_locked_banner.h"
 #include "presentation/widgets/update/update_widgets.h"
@@ -95,8 +96,11 @@ void HomeSections::fill(const char* name, QWidget* content)
     target->setVisible(content != nullptr);
 }
 
-bool HomeSections::changed(const char* section, const QString& key)
+bool HomeSections::changed(const char* section, const QString& shownKey)
 {
+    // A section reads its texts as it is made: another language makes it anew.
+    const QString key
+        = shownKey + u'\x1f' + i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
     for (auto& [name, value] : m_keys) {
         if (name == QLatin1String(section)) {
             if (value == key)

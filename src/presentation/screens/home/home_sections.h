@@ -17,7 +17,7 @@ namespace velmora {
 
 // The sections of a home page in their fixed order: each has a holder that is hidden while
 // empty, and remembers a key of what it shows, so a section is made anew only when the key
-// changes. UI thread.
+// or the interface language changes. UI thread.
 class HomeSections {
 public:
     // Adds one holder per name to `column`, in order.
@@ -26,7 +26,8 @@ public:
     QWidget* holder(const char* name) const;
     // Replaces what `name` shows (deleting the old content); none empties and hides it.
     void fill(const char* name, QWidget* content);
-    // True when `key` differs from the one last given for `section` (and remembers it).
+    // True when `key`, or the interface language, differs from the one last given for
+    // `section` (and remembers it).
     bool changed(const char* section, const QString& key);
 
 private:

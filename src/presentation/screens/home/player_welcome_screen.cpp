@@ -1,5 +1,6 @@
 #include "presentation/screens/home/player_welcome_screen.h"
 
+#include "presentation/widgets/foundation/language_follower.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
 
 #include "core/animation/curves.h"
@@ -108,8 +109,8 @@ PlayerWelcomeScreenV2::PlayerWelcomeScreenV2(
         m_nav = new AppBottomNav(container, *m_router, 0, this);
         outer->addWidget(m_nav);
     }
-    m_sections->fill(
-        "syncLocked", syncAndUpdateBanners(container, m_router, QMargins(0, 0, 0, 12)));
+    // The sections read their texts as they are made; another language makes them anew.
+    followLanguage(this, [this] { rebuildNow(); });
     rebuildNow();
 }
 
@@ -175,6 +176,9 @@ void PlayerWelcomeScreenV2::rebuild()
                 firstRun ? std::nullopt : std::optional<int>(88))
                    : nullptr);
     }
+    if (m_sections->changed("syncLocked", QString()))
+        m_sections->fill(
+            "syncLocked", syncAndUpdateBanners(container(), m_router, QMargins(0, 0, 0, 12)));
     if (m_sections->changed("notice", firstRun ? QStringLiteral("1") : QStringLiteral("0")))
         m_sections->fill("notice",
             new AppMessageBanner(container(), firstRun, {}, { m_router, {} }, {}, nullptr));

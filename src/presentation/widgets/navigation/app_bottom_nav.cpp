@@ -31,6 +31,7 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/language_follower.h"
 #include "presentation/widgets/foundation/ui_text.h"
 #include "presentation/widgets/tutorial/themed_showcase.h"
 
@@ -350,6 +351,8 @@ AppBottomNav::AppBottomNav(state::ProviderContainer& container, routing::AppRout
         if (status == AnimationStatus::dismissed && !m_expanded)
             removeOverlay();
     });
+    // The destinations paint their labels as they read them.
+    followLanguage(this, [this] { update(); });
     rebuild();
 }
 

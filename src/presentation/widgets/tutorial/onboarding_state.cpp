@@ -14,16 +14,6 @@ namespace {
 
 const QString browserTourId = QStringLiteral("browser");
 
-// An unreadable entry counts as absent.
-Task<std::optional<bool>> guarded(Task<bool> reading)
-{
-    try {
-        co_return co_await reading;
-    } catch (...) {
-        co_return std::nullopt;
-    }
-}
-
 } // namespace
 
 Task<OnboardingFlags> OnboardingState::build()
@@ -35,10 +25,11 @@ Task<OnboardingFlags> OnboardingState::build()
     OnboardingFlags flags;
     if (!role)
         co_return flags;
-    const auto service = co_await r.readFuture(onboardingServiceProvider);
-    flags.needsOnboarding = co_await guarded(service->needsOnboarding(*role)) != false;
-    flags.browser
-        = (co_await guarded(service->hasCompletedTour(browserTourId, *role))).value_or(false);
+    // Watched: a new service reads the flags again.
+    // An unreadable flag fails the state: nobody starts a tour on a guess.
+    const auto service = co_await r.watchFuture(onboardingServiceProvider);
+    flags.needsOnboarding = co_await service->needsOnboarding(*role);
+    flags.browser = co_await service->hasCompletedTour(browserTourId, *role);
     co_return flags;
 }
 

@@ -18,7 +18,7 @@ struct OnboardingFlags {
 
 // The stored onboarding flags ("onboarding_<role>_completed", "onboarding_<role>_browser") of
 // the current role, read from the open storage's metadata and again whenever the role changes.
-// Unreadable entries count as absent. UI thread.
+// An unreadable entry fails the state. UI thread.
 class OnboardingState : public state::AsyncNotifier<OnboardingFlags> {
 public:
     Task<OnboardingFlags> build() override;

@@ -63,6 +63,20 @@ protected:
             = await(d.client->from("recovery_codes").select().order("created_at").execute());
         return { r.rows.begin(), r.rows.end() };
     }
+    QSet<QString> storedHashes(Device& d)
+    {
+        QSet<QString> stored;
+        for (const Json& row : rows(d))
+            stored.insert(QString::fromStdString(row.value("code_hash", "")));
+        return stored;
+    }
+    static QSet<QString> hashesOf(const std::vector<RecoveryCode>& codes)
+    {
+        QSet<QString> hashes;
+        for (const RecoveryCode& code : codes)
+            hashes.insert(CryptoService::sha256HashString(code.text()));
+        return hashes;
+    }
 };
 
 TEST_F(RecoveryCodeServiceTest, ThreeCodesStoredOnlyAsHashesAndWrappedKeys)
@@ -232,14 +246,27 @@ TEST_F(RecoveryCodesTest, AFailedRegenerationLeavesNoUnseenCode)
     EXPECT_NE(failureOf(s->regenerateRecoveryCodes(unlocked), 60000), nullptr);
     control("DELETE", "/faults");
     EXPECT_EQ(journal("/rest/v1/recovery_codes", "POST").size(), 1u) << "a new set was made";
-    QSet<QString> held;
-    for (const RecoveryCode& code : shown)
-        held.insert(CryptoService::sha256HashString(code.text()));
-    QSet<QString> stored;
-    for (const Json& row : rows(*device))
-        stored.insert(QString::fromStdString(row.value("code_hash", "")));
-    EXPECT_EQ(stored, held) << "exactly the codes the user was shown";
+    EXPECT_EQ(storedHashes(*device), hashesOf(shown)) << "exactly the codes the user was shown";
     EXPECT_EQ(await(s->getRemainingCodeCount()), 3);
+}
+
+// The insert of the new set lands but its answer is lost: the retry meets the set it already
+// stored and the regeneration fails, so the user is shown nothing and must keep only the codes
+// shown before.
+TEST_F(RecoveryCodesTest, ALostInsertAnswerLeavesOnlyTheCodesTheUserSaw)
+{
+    auto s = service(*device);
+    const auto shown = await(s->generateRecoveryCodes(dek), 60000);
+    KeyManager unlocked(crypto);
+    unlocked.setActiveDek(dek);
+    control("DELETE", "/journal");
+    fault(Json { { "kind", "lose_answer" }, { "method", "POST" },
+        { "path_prefix", "/rest/v1/recovery_codes" }, { "count", 1 } });
+    EXPECT_NE(failureOf(s->regenerateRecoveryCodes(unlocked), 60000), nullptr);
+    control("DELETE", "/faults");
+    EXPECT_EQ(storedHashes(*device), hashesOf(shown)) << "exactly the codes the user was shown";
+    EXPECT_EQ(await(s->getRemainingCodeCount()), 3);
+    EXPECT_TRUE(await(s->verifyAndUseCode(shown[2].text()), 60000).success);
 }
 
 } // namespace

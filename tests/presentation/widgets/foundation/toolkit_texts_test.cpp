@@ -1,12 +1,21 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/task.h"
 #include "core/async/virtual_scheduler.h"
+#include "data/providers/home/home_clock.h"
+#include "data/providers/user_role_provider.h"
 #include "i18n/languages.h"
 #include "i18n/locale_settings.h"
+#include "presentation/dialogs/analytics_consent_dialog.h"
+#include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/help/help_centre_screen.h"
+#include "presentation/screens/home/coach_welcome_screen.h"
+#include "presentation/screens/home/player_welcome_screen.h"
+#include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_fixture.h"
 #include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/common/painted_parts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -174,6 +183,92 @@ TEST_F(ToolkitTextsTest, OpenScreensFollowTheDevicesLanguage)
     ASSERT_EQ(topPage(), settingsPage);
     EXPECT_NE(shown(settingsPage, QStringLiteral("Konto")), nullptr);
     EXPECT_EQ(shown(settingsPage, QStringLiteral("Account")), nullptr);
+}
+
+// Every text a user reads under `root`: shown labels and buttons, and the names of painted
+// parts (cards, the bottom bar's destinations), in tree order.
+QStringList readTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts.append(label->text());
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts.append(button->text());
+        if (const auto* parts = dynamic_cast<const PaintedParts*>(widget)) {
+            for (int i = 0; i < parts->paintedPartCount(); ++i)
+                texts.append(parts->paintedPartName(i));
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Following the device, every screen of the shell and the homes, and a dialog open over one,
+// reads as the same screen opened afresh in the new language.
+TEST_F(ToolkitTextsTest, EveryOpenScreenAndDialogFollowsTheDevicesLanguage)
+{
+    ActivitySelectionScreen::registerRoute();
+    RoleSelectionScreen::registerRoute();
+    CoachWelcomeScreenV2::registerRoute();
+    PlayerWelcomeScreenV2::registerRoute();
+    overrideWith(
+        homeFixedNowProvider.overrideWithValue(DateTime::parse(u"2026-03-04T10:00:00.000")));
+    startUp();
+    struct Case {
+        const char* location;
+        UserRole role;
+        const char* from;
+        const char* to;
+        bool dialog;
+    };
+    const Case cases[] = {
+        { "/activity-selection", UserRole::coach, "en_GB", "de_DE", false },
+        { "/", UserRole::coach, "de_DE", "fr_FR", true },
+        { "/coach", UserRole::coach, "fr_FR", "pt_PT", false },
+        { "/player", UserRole::player, "pt_BR", "es_ES", false },
+    };
+    qputenv("LANGUAGE", "en_GB");
+    settleOn(i18n::LocaleSettings::instance().useDeviceLocale());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.location) + " " + c.from + " to " + c.to);
+        testing::await(container().notifier(userRoleManagerProvider)->setRole(c.role));
+        deviceSpeaks(c.from);
+        const auto open = [&] {
+            showAt(QString::fromLatin1(c.location), false);
+            advance(std::chrono::seconds(2));
+            if (!c.dialog)
+                return QPointer<QDialog>();
+            AnalyticsConsentDialog::show(container(), topPage()->window())
+                .then([](const Task<void>& done) { (void)done.error(); });
+            settle();
+            return QPointer<QDialog>(host->findChild<AnalyticsConsentDialog*>());
+        };
+        const auto read = [&](const QPointer<QDialog>& dialog) {
+            QStringList texts = readTexts(topPage());
+            if (dialog)
+                texts << QStringLiteral("|") << readTexts(dialog) << dialog->windowTitle();
+            return texts.join(QStringLiteral(" / ")).toStdString();
+        };
+        QPointer<QDialog> dialog = open();
+        ASSERT_EQ(topPage()->window(), host.get());
+        ASSERT_EQ(bool(dialog), c.dialog);
+        const std::string before = read(dialog);
+
+        deviceSpeaks(c.to);
+        const std::string followed = read(dialog);
+        EXPECT_NE(followed, before) << "the texts changed language";
+        if (dialog)
+            dialog->deleteLater();
+        closeWindow();
+        const QPointer<QDialog> afresh = open();
+        EXPECT_EQ(followed, read(afresh));
+        if (afresh)
+            afresh->deleteLater();
+        closeWindow();
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "core/errors/storage_exceptions.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "presentation/services/onboarding_service.h"
 #include "presentation/widgets/tutorial/onboarding_state.h"
 
 #include "data/providers/provider_test_support.h"
@@ -53,6 +55,28 @@ TEST_F(OnboardingStateTest, TheRolesFlagsFollowTheRoleAndTheCompletedTour)
     chooseRole(UserRole::coach);
     EXPECT_EQ(flags(), (OnboardingFlags { true, true }));
     EXPECT_EQ(stored("onboarding_coach_completed"), std::nullopt);
+}
+
+// The flags are the service's answers: an entry that cannot be read fails the state rather than
+// reading as "needs onboarding"; a new service reads them again.
+TEST_F(OnboardingStateTest, AnUnreadableFlagFailsTheState)
+{
+    startUp();
+    await(valueOf(storageRepositoryProvider)
+              ->metadata()
+              .setValue(QStringLiteral("onboarding_player_completed"), QStringLiteral("yes")));
+    chooseRole(UserRole::player);
+    EXPECT_THROW(flags(), StorageException);
+    EXPECT_TRUE(container().read(onboardingStateProvider).hasError());
+
+    chooseRole(UserRole::coach);
+    EXPECT_EQ(flags(), (OnboardingFlags { true, false }));
+    await(valueOf(storageRepositoryProvider)
+              ->metadata()
+              .setValue(QStringLiteral("onboarding_coach_completed"), true));
+    container().invalidate(onboardingServiceProvider);
+    drainMicrotasks();
+    EXPECT_EQ(flags(), (OnboardingFlags { false, false })) << "read again with the new service";
 }
 
 } // namespace
