@@ -1,6 +1,7 @@
 #include "../../painters/registered_activities.h"
 #include "../settings/settings_fixture.h"
 
+#include "core/links/deeplink_manager.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/storage_providers.h"
@@ -37,6 +38,7 @@
 #include "presentation/screens/team/team_library_writes.h"
 #include "presentation/screens/team/team_management_screen.h"
 #include "presentation/screens/team/team_strategy_browser_screen.h"
+#include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/browser_list_view.h"
@@ -229,6 +231,29 @@ public:
 private:
     Completer<void>* m_gate;
     std::exception_ptr m_refusal;
+};
+
+// Previews that know one token only; any other reads as ended.
+class OneLivePreview final : public TeamInviteService {
+public:
+    explicit OneLivePreview(QString live)
+        : TeamInviteService(nullptr, nullptr, nullptr, RemoteBackend {}, nullptr)
+        , m_live(std::move(live))
+    {
+    }
+    Task<TeamInvitePreview> previewInvite(QString, QString token) override
+    {
+        asked.append(token);
+        if (token == m_live)
+            return Task<TeamInvitePreview>::ready(
+                TeamInvitePreview { TeamRole::player, QStringLiteral("Falcons") });
+        return Task<TeamInvitePreview>::failed(std::make_exception_ptr(
+            TeamInviteExpiredException(QString::fromLatin1(kInviteInvalidMessage))));
+    }
+    QStringList asked;
+
+private:
+    QString m_live;
 };
 
 // The team's plays and threads as a test sets them; the holders' actions are the real ones.
@@ -1331,6 +1356,43 @@ TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
         router->pop();
         settle();
     }
+}
+
+// A new link to the team whose join screen shows (its first link ended) brings its token to
+// that screen, which checks it afresh; the screen is not opened a second time.
+TEST_F(TeamScreens, ANewLinksTokenReachesTheJoinScreenAlreadyShown)
+{
+    const auto invites = std::make_shared<OneLivePreview>(QStringLiteral("fresh"));
+    overrideWith(teamInviteServiceProvider.overrideWithValue(invites));
+    open(QStringLiteral("/team"), "player");
+    TeamJoinScreen* join = openJoinWithToken();
+    ASSERT_NE(join, nullptr);
+    EXPECT_TRUE(join->invalid());
+    const int depth = router->navigator()->depth();
+    DeeplinkManager::resetForTesting();
+    DeepLinkDispatcher dispatcher;
+    dispatcher.setNavigator(std::make_shared<RouterLinkNavigator>(*router));
+    DeeplinkManager::enqueue(QStringLiteral("velmora://join?t=team-1#fresh"));
+    EXPECT_TRUE(dispatcher.dispatchPending());
+    settle();
+    EXPECT_EQ(findWidget<TeamJoinScreen>(host.get()), join) << "the same screen";
+    EXPECT_EQ(router->navigator()->depth(), depth);
+    EXPECT_FALSE(join->invalid());
+    EXPECT_EQ(join->errorText(), std::nullopt);
+    ASSERT_TRUE(join->preview());
+    EXPECT_EQ(join->preview()->teamName, QStringLiteral("Falcons"));
+    ASSERT_NE(join->joinButton(), nullptr);
+    EXPECT_TRUE(join->joinButton()->isEnabled());
+    EXPECT_EQ(LinkSecretVault::instance().readKey(QStringLiteral("/join?t=team-1")),
+        QStringLiteral("fresh"))
+        << "kept until joined or refused";
+    // The same link again changes nothing.
+    DeeplinkManager::enqueue(QStringLiteral("velmora://join?t=team-1#fresh"));
+    EXPECT_FALSE(dispatcher.dispatchPending());
+    settle();
+    EXPECT_EQ(invites->asked, QStringList({ QStringLiteral("tok="), QStringLiteral("fresh") }));
+    DeeplinkManager::resetForTesting();
+    LinkSecretVault::instance().clearForTesting();
 }
 
 TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
