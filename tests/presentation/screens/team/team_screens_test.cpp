@@ -2395,7 +2395,13 @@ TEST_F(TeamManagement, AnOwnerActsOnOthersAndAPlayerOnNobody)
         labels.append(action.label);
     EXPECT_EQ(labels, QStringList({ "Promote to Coach", "Make owner", "Remove" }));
     EXPECT_NE(shown(host.get(), QStringLiteral("Weekly leaderboard")), nullptr);
-    EXPECT_NE(shown(host.get(), QStringLiteral("Transfer ownership")), nullptr);
+    // The two ways out are outlined buttons of one shape.
+    QWidget* transfer = shown(host.get(), QStringLiteral("Transfer ownership"));
+    QWidget* dissolve = shown(host.get(), QStringLiteral("Dissolve team"));
+    ASSERT_TRUE(transfer && dissolve);
+    EXPECT_EQ(transfer->height(), dissolve->height());
+    EXPECT_EQ(dissolve->property("buttonKind").toString(), QStringLiteral("outlined"));
+    EXPECT_FALSE(dissolve->styleSheet().contains(QStringLiteral("radius")));
     EXPECT_FALSE(screen()->searchField()->isVisibleTo(screen())) << "three members: no search";
 
     // Removal with locked keys asks to unlock, never to confirm.
