@@ -2643,6 +2643,23 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     auto* chart = host->findChild<QWidget*>(QStringLiteral("weeklyEngagementChart"));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->accessibleName(), QStringLiteral("6 strategy views this week"));
+    // Over Sunday's bar: its views, bold and centred, in the on-primary colour on the primary.
+    const QPointF sunday(chart->width() * 13.0 / 14.0, chart->height() - 30.0);
+    QMouseEvent hover(QEvent::MouseMove, sunday, chart->mapToGlobal(sunday), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &hover);
+    auto* tip = chart->findChild<QLabel*>(QStringLiteral("weekTooltip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QStringLiteral("3 views"));
+    EXPECT_TRUE(tip->font().bold());
+    EXPECT_TRUE(tip->alignment() & Qt::AlignHCenter);
+    const QImage tipDrawn = tip->grab().toImage();
+    EXPECT_EQ(
+        tipDrawn.pixelColor(tipDrawn.width() / 2, 2).rgb(), currentTheme().scheme.primary.rgb());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    EXPECT_FALSE(tip->isVisible());
     // No key for the name: the row keeps the start of the id, with its figures and badges.
     EXPECT_NE(shown(host.get(), QStringLiteral("Strategy 01234567")), nullptr);
     EXPECT_NE(shown(host.get(), QStringLiteral("3 viewers  67% complete")), nullptr);
@@ -2667,6 +2684,7 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     };
     QWidget* asked = host->findChild<QWidget*>(QStringLiteral("clarificationBadge"));
     ASSERT_NE(asked, nullptr);
+    EXPECT_LT(asked->height(), 30) << "a small badge, not the row's height";
     EXPECT_EQ(glyphsIn(asked).size(), 1u) << "the help icon";
     EXPECT_NE(shown(asked, QStringLiteral("1")), nullptr);
     // An alert's icon: 20 across on a round ground.
