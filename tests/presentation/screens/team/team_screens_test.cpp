@@ -39,6 +39,8 @@
 #include "presentation/screens/team/team_management_screen.h"
 #include "presentation/screens/team/team_strategy_browser_screen.h"
 #include "presentation/services/deep_link_dispatcher.h"
+#include "presentation/theme/floating_label.h"
+#include "presentation/theme/keyboard_focus.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/browser_list_view.h"
@@ -1012,6 +1014,14 @@ TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
     EXPECT_EQ(create->nameField()->maxLength(), 50);
     EXPECT_FALSE(create->createButton()->property("buttonKind").isValid())
         << "the theme's raised button, of no kind";
+    // The outlined field with its floating label and no label of its own above it; its focused
+    // border is its only focus outline.
+    const FloatingLabel* floating = create->nameField()->findChild<FloatingLabel*>();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->label(), QStringLiteral("Team Name"));
+    for (QLabel* label : create->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text() == QStringLiteral("Team Name"));
+    EXPECT_TRUE(create->nameField()->property(KeyboardFocus::kOwnOutline).toBool());
     create->nameField()->setText(QStringLiteral("   "));
     EXPECT_EQ(create->problemText(), QString()) << "nothing while typing";
     click(create->createButton());
