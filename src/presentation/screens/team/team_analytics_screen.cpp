@@ -134,6 +134,8 @@ QFrame* rowBadge(const QString& name, QColor fill, QWidget* parent)
 {
     auto* badge = new QFrame(parent);
     badge->setObjectName(name);
+    // As high as twice its corners: a style sheet draws larger corners square.
+    badge->setFixedHeight(24);
     badge->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                              .arg(name, fill.name(QColor::HexArgb)));
     auto* line = new QHBoxLayout(badge);
