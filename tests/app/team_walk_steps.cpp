@@ -222,26 +222,39 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
         EXPECT_TRUE(step(coach, QStringLiteral("wait 0/1 used · 6d left 20")));
     }
     if (done)
-        done = step(coach, QStringLiteral("click Copy Link"));
-    if (!done)
-        return done;
-    const QString copied = coach.send(QStringLiteral("clipboard"));
-    // The driver answers the clipboard's text in double quotes.
-    QString text = copied.mid(3).trimmed();
-    if (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
-        text = text.mid(1, text.size() - 2);
-    if (!text.startsWith(QStringLiteral("https://")) || !text.contains(QStringLiteral("/join?t="))
-        || !text.contains(QLatin1Char('#')))
-        return ::testing::AssertionFailure() << "not a join link: " << copied.toStdString();
-    *link = text;
-    if (showsSteps)
+        done = copyShownInviteLink(coach, link);
+    if (done && showsSteps)
         coach.shot(QStringLiteral("team-invite"));
     return done;
 }
 
-::testing::AssertionResult joinTeamAsNewPlayer(WalkedApp& player, const Outbox& outbox,
-    const QString& name, const QString& email, const QString& link, const QString& teamName,
-    int memberCount, bool showsSteps)
+::testing::AssertionResult copyShownInviteLink(
+    WalkedApp& coach, QString* link, const QString& other)
+{
+    QString copied;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (auto done = step(coach, QStringLiteral("click Copy Link")); !done)
+            return done;
+        copied = coach.send(QStringLiteral("clipboard"));
+        // The driver answers the clipboard's text in double quotes.
+        QString text = copied.mid(3).trimmed();
+        if (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+            text = text.mid(1, text.size() - 2);
+        if (!text.startsWith(QStringLiteral("https://"))
+            || !text.contains(QStringLiteral("/join?t=")) || !text.contains(QLatin1Char('#')))
+            return ::testing::AssertionFailure() << "not a join link: " << copied.toStdString();
+        if (text != other) {
+            *link = text;
+            return ::testing::AssertionSuccess();
+        }
+        // The page still shows the link before.
+        coach.settle(0.5);
+    }
+    return ::testing::AssertionFailure() << "no new link: " << copied.toStdString();
+}
+
+::testing::AssertionResult signUpAsNewPlayer(WalkedApp& player, const Outbox& outbox,
+    const QString& name, const QString& email, bool showsSteps)
 {
     ::testing::AssertionResult done = steps(player,
         { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Coach 10"),
@@ -268,6 +281,14 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
         done = reach(player, QStringLiteral("/strategy-browser"), 40);
     if (done && player.send(QStringLiteral("wait Team Up 5")) != QStringLiteral("ok"))
         done = step(player, QStringLiteral("click Team"));
+    return done;
+}
+
+::testing::AssertionResult joinTeamAsNewPlayer(WalkedApp& player, const Outbox& outbox,
+    const QString& name, const QString& email, const QString& link, const QString& teamName,
+    int memberCount, bool showsSteps)
+{
+    ::testing::AssertionResult done = signUpAsNewPlayer(player, outbox, name, email, showsSteps);
     if (done)
         done = steps(player,
             { QStringLiteral("wait Join Team 20"), QStringLiteral("click Join Team"),

@@ -51,12 +51,21 @@ using Outbox = std::function<Json(const QString& email)>;
 // into `link`. With `showsSteps`, the invitation's texts are checked and the shot team-invite
 // taken.
 ::testing::AssertionResult copyInviteLink(WalkedApp& coach, QString* link, bool showsSteps = false);
+// On the invitation page: its "Copy Link" pressed until the clipboard holds a join link other
+// than `other`, which goes into `link`.
+::testing::AssertionResult copyShownInviteLink(
+    WalkedApp& coach, QString* link, const QString& other = {});
 // From the first screen of a new profile: the player role, the Team tab, an account made on the
 // way (see signUp) and the team of `link` (`teamName`) joined; ends on the Team tab with
 // `memberCount` members. With `showsSteps`, the shot team-join is taken on the invitation page.
 ::testing::AssertionResult joinTeamAsNewPlayer(WalkedApp& player, const Outbox& outbox,
     const QString& name, const QString& email, const QString& link, const QString& teamName,
     int memberCount = 2, bool showsSteps = false);
+// From the first screen of a new profile: the player role and an account made from the Team
+// tab's "Join Team" (see signUp); ends on the Team tab. With `showsSteps`, the tab is checked
+// to offer no create action.
+::testing::AssertionResult signUpAsNewPlayer(WalkedApp& player, const Outbox& outbox,
+    const QString& name, const QString& email, bool showsSteps = false);
 // In the editor of a play of a team's coach: "More options" -> "Share to Team", through the
 // first-share gate (shown to a device's first share only: `firstShare`), until "`playName`" is
 // shared with team `teamName` (not checked when empty). With `showsSteps`, the shots

@@ -192,6 +192,30 @@ TEST_F(AppWalk, CoachDraftsAndPublishesATeamPlan)
 class TeamWalk : public AppWalk {
 protected:
     static void SetUpTestSuite() { SetUpMailingSuite(); }
+
+    // From what a new coach sees first: an account (`name`, `handle`@club.org, both followed by
+    // `suffix`) made from the Team tab, the team typed as `typedName` created, and an
+    // invitation's link copied into `link` on the invitation page.
+    ::testing::AssertionResult coachInvites(const QString& name, const QString& handle,
+        const QString& suffix, const QString& typedName, QString* link)
+    {
+        WalkedApp& coach = app();
+        ::testing::AssertionResult done = startAsNewCoach();
+        if (done)
+            done = openTeamTab(coach);
+        if (done)
+            done = waitFor(QStringLiteral("Create Team"));
+        if (done)
+            done = signUpFromTeamTab(
+                coach, outbox, name + suffix, handle + suffix + QStringLiteral("@club.org"));
+        if (done)
+            done = createTeam(coach, typedName);
+        if (done)
+            done = step(coach, QStringLiteral("push /team"));
+        if (done)
+            done = waitFor(QStringLiteral("Invite"), 30);
+        return done ? copyInviteLink(coach, link) : done;
+    }
 };
 
 // A player opens a coach's join link on a device without an account: the page asks to sign in;
@@ -200,17 +224,9 @@ protected:
 TEST_F(TeamWalk, AnInviteOpenedBeforeSigningUpJoinsAfterSignIn)
 {
     const QString suffix = QString::number(QCoreApplication::applicationPid());
-    WalkedApp& coach = app();
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(openTeamTab(coach));
-    ASSERT_TRUE(waitFor(QStringLiteral("Create Team")));
-    ASSERT_TRUE(signUpFromTeamTab(coach, outbox, QStringLiteral("Kit Links") + suffix,
-        QStringLiteral("kit.links") + suffix + QStringLiteral("@club.org")));
-    ASSERT_TRUE(createTeam(coach, QStringLiteral("quay swifts")));
-    ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Invite"), 30));
     QString link;
-    ASSERT_TRUE(copyInviteLink(coach, &link));
+    ASSERT_TRUE(coachInvites(QStringLiteral("Kit Links"), QStringLiteral("kit.links"), suffix,
+        QStringLiteral("quay swifts"), &link));
 
     std::unique_ptr<WalkedApp> second = secondApp(firstScreenText());
     ASSERT_TRUE(second && second->isRunning());
@@ -237,6 +253,51 @@ TEST_F(TeamWalk, AnInviteOpenedBeforeSigningUpJoinsAfterSignIn)
     EXPECT_NE(
         player.send(QStringLiteral("wait This invite link has expired 1")), QStringLiteral("ok"));
     player.shot(QStringLiteral("team-join-after-sign-up"));
+    ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!"), 30));
+    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team"), 60));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members"), 60));
+}
+
+// A player is invited again: the first link was revoked before the player opened it, and the
+// join screen says so; the coach's new link, opened while that screen still shows, brings the
+// new invitation there, and the player joins with it.
+TEST_F(TeamWalk, ANewInviteReachesTheJoinScreenAlreadyOpen)
+{
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString expired
+        = QStringLiteral("This invite link has expired. Ask your coach for a new one.");
+    WalkedApp& coach = app();
+    QString first;
+    ASSERT_TRUE(coachInvites(QStringLiteral("Noa Again"), QStringLiteral("noa.again"), suffix,
+        QStringLiteral("pier larks"), &first));
+    // The first link is revoked from the page's list.
+    ASSERT_TRUE(click(QStringLiteral("Revoke")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Revoke Invitation?"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Revoke")));
+    ASSERT_TRUE(waitGone(QStringLiteral("Revoke Invitation?"), 10));
+    coach.settle(1);
+
+    std::unique_ptr<WalkedApp> second = secondApp(firstScreenText());
+    ASSERT_TRUE(second && second->isRunning());
+    WalkedApp& player = *second;
+    ASSERT_TRUE(signUpAsNewPlayer(player, outbox, QStringLiteral("Ivo Again") + suffix,
+        QStringLiteral("ivo.again") + suffix + QStringLiteral("@club.org")));
+    QString error;
+    ASSERT_TRUE(player.openLink(first, &error)) << error.toStdString();
+    ASSERT_TRUE(reach(player, QStringLiteral("/join?t=")));
+    ASSERT_TRUE(waitOn(player, expired, 30));
+    player.shot(QStringLiteral("team-join-revoked"));
+
+    // A new link, opened on the screen still shown.
+    ASSERT_TRUE(click(QStringLiteral("Generate Invite")));
+    QString again;
+    ASSERT_TRUE(copyShownInviteLink(coach, &again, first));
+    ASSERT_TRUE(player.openLink(again, &error)) << error.toStdString();
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Pier Larks"), 30));
+    EXPECT_NE(player.send(QStringLiteral("wait ") + expired + QStringLiteral(" 0")),
+        QStringLiteral("ok"));
+    player.shot(QStringLiteral("team-join-invited-again"));
     ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
     ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!"), 30));
     ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team"), 60));

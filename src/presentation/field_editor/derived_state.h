@@ -9,6 +9,7 @@
 // The user's position codes, which the highlight below follows.
 #include "data/providers/team/member_positions.h"
 
+#include "core/ordered_set.h"
 #include "core/state/provider.h"
 
 #include <QString>
@@ -33,10 +34,11 @@ extern const state::Provider<std::optional<QString>> selectedPlayerIdProvider;
 
 // The players of a play that stand on some of the user's positions.
 struct PositionMatch {
-    std::set<QString> objectIds;
+    // In the order the objects were met.
+    OrderedSet<QString> objectIds;
     std::vector<QString> positionCodes;
 
-    bool isEmpty() const { return objectIds.empty() && positionCodes.empty(); }
+    bool isEmpty() const { return objectIds.isEmpty() && positionCodes.empty(); }
     friend bool operator==(const PositionMatch&, const PositionMatch&) = default;
 };
 

@@ -32,6 +32,13 @@ QRectF weeklyEngagementBar(const QRectF& area, const std::array<int64_t, 7>& dai
 void paintWeeklyEngagement(QPainter& painter, const QRectF& area,
     const std::array<int64_t, 7>& dailyCounts, int today, const WeeklyEngagementLook& look)
 {
+    paintWeeklyEngagement(painter, area, dailyCounts, dailyCounts, 1.0, today, look);
+}
+
+void paintWeeklyEngagement(QPainter& painter, const QRectF& area,
+    const std::array<int64_t, 7>& from, const std::array<int64_t, 7>& dailyCounts, double progress,
+    int today, const WeeklyEngagementLook& look)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QColor faint = look.colour;
@@ -39,7 +46,10 @@ void paintWeeklyEngagement(QPainter& painter, const QRectF& area,
     static const char* const letters[] = { "M", "T", "W", "T", "F", "S", "S" };
     const double slot = area.width() / 7.0;
     for (int i = 0; i < 7; ++i) {
-        const QRectF bar = weeklyEngagementBar(area, dailyCounts, i);
+        const QRectF before = weeklyEngagementBar(area, from, i);
+        const QRectF after = weeklyEngagementBar(area, dailyCounts, i);
+        const double top = before.top() + (after.top() - before.top()) * progress;
+        const QRectF bar(after.left(), top, after.width(), after.bottom() - top);
         if (bar.height() > 0) {
             // Only the top corners are rounded.
             QPainterPath shape;

@@ -19,6 +19,10 @@ struct WeeklyEngagementLook {
 };
 void paintWeeklyEngagement(QPainter& painter, const QRectF& area,
     const std::array<int64_t, 7>& dailyCounts, int today, const WeeklyEngagementLook& look);
+// The same part way (`progress` 0 to 1) from the bars of `from` to those of `dailyCounts`.
+void paintWeeklyEngagement(QPainter& painter, const QRectF& area,
+    const std::array<int64_t, 7>& from, const std::array<int64_t, 7>& dailyCounts, double progress,
+    int today, const WeeklyEngagementLook& look);
 // The top of the value axis: the largest daily count, at least 1, plus 1.
 int64_t weeklyEngagementAxisTop(const std::array<int64_t, 7>& dailyCounts);
 // The bar of day `index` within `area`, as painted.

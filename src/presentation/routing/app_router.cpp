@@ -200,6 +200,11 @@ QString AppRouter::currentLocation() const
     return m_navigator ? m_navigator->currentLocation() : QString();
 }
 
+QWidget* AppRouter::topPage() const
+{
+    return m_navigator ? m_navigator->topPage() : nullptr;
+}
+
 bool AppRouter::canPop() const
 {
     return m_navigator && m_navigator->canPop();

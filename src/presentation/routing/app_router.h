@@ -55,6 +55,8 @@ public:
     // The location on top (path and query), or the empty text while nothing is shown.
     QString currentLocation() const;
     bool canPop() const;
+    // The page on top, modals aside; none while nothing is shown.
+    QWidget* topPage() const;
 
     // Runs the redirects and the route table over `location` without navigating.
     Resolution resolve(const QString& location, const std::any& extra = {});

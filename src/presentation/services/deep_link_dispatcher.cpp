@@ -6,6 +6,7 @@
 #include "core/links/link_secret_vault.h"
 #include "core/state/ref.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/link_secret_receiver.h"
 #include "presentation/routing/route_location.h"
 #include "presentation/routing/route_table.h"
 
@@ -21,6 +22,12 @@ QString RouterLinkNavigator::location() const
 void RouterLinkNavigator::open(const QString& location, const QString& raw)
 {
     m_router->push(location, raw).then([](const Task<std::any>& done) { (void)done.error(); });
+}
+
+bool RouterLinkNavigator::handToShown(const QString& secret)
+{
+    auto* receiver = dynamic_cast<routing::LinkSecretReceiver*>(m_router->topPage());
+    return receiver && receiver->receiveLinkSecret(secret);
 }
 
 DeepLinkDispatcher::DeepLinkDispatcher(LinkOpened onLinkOpened)
@@ -68,17 +75,29 @@ bool DeepLinkDispatcher::openNext()
     const std::optional<QString> location = locationFor(record->link);
     if (!location)
         return false;
-    if (routing::RouteLocation::parse(*location).withoutFragment() == m_navigator->location())
-        return false;
+    const routing::RouteLocation parsed = routing::RouteLocation::parse(*location);
+    if (parsed.withoutFragment() == m_navigator->location()) {
+        // The screen shown there was built with the secret of an earlier link.
+        if (!parsed.fragment || parsed.fragment->isEmpty()
+            || !m_navigator->handToShown(*parsed.fragment))
+            return false;
+        report(record->link);
+        return true;
+    }
+    report(record->link);
+    m_navigator->open(*routeFor(record->link), record->raw);
+    return true;
+}
+
+void DeepLinkDispatcher::report(const AppLink& link) const
+{
     if (m_onLinkOpened) {
         try {
-            m_onLinkOpened(typeText(record->link.kind()));
+            m_onLinkOpened(typeText(link.kind()));
         } catch (...) {
             // Reporting never keeps a link from opening.
         }
     }
-    m_navigator->open(*routeFor(record->link), record->raw);
-    return true;
 }
 
 std::optional<QString> DeepLinkDispatcher::locationFor(const AppLink& link)

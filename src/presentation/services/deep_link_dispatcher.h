@@ -24,6 +24,9 @@ public:
     virtual QString location() const = 0;
     // Pushes `location` with the link's text as the navigation's extra value.
     virtual void open(const QString& location, const QString& raw) = 0;
+    // Hands the secret of a link to the current location to the screen shown there; true when
+    // the screen took it (see routing::LinkSecretReceiver).
+    virtual bool handToShown(const QString& secret) = 0;
 };
 
 // The navigator over the application's router; the router must outlive it (the root view
@@ -36,6 +39,7 @@ public:
     }
     QString location() const override;
     void open(const QString& location, const QString& raw) override;
+    bool handToShown(const QString& secret) override;
 
 private:
     routing::AppRouter* m_router;
@@ -43,7 +47,9 @@ private:
 
 // Empties the link queue into the router once the application has left the start-up screen:
 // maps each link to a location, keeps its secret fragment in the link vault (no location ever
-// carries it), reports the link's type and pushes the location. UI thread.
+// carries it), reports the link's type and pushes the location. A link to where the user
+// already is opens nothing; when it carries a secret that the shown screen takes (a new invite
+// to the team whose join screen is open), it counts as opened. UI thread.
 class DeepLinkDispatcher {
 public:
     using LinkOpened = std::function<void(const QString& typeText)>;
@@ -70,6 +76,7 @@ public:
 
 private:
     bool openNext();
+    void report(const AppLink& link) const;
 
     LinkOpened m_onLinkOpened;
     std::shared_ptr<LinkNavigator> m_navigator;

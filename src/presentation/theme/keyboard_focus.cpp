@@ -69,6 +69,8 @@ bool takesText(const QWidget* widget)
 // focus on its way to a control (a tinted ring over a whole page hides it under a wash).
 bool ringable(const QWidget* widget)
 {
+    if (widget->property(KeyboardFocus::kOwnOutline).toBool())
+        return false;
     if (takesText(widget) || qobject_cast<const QAbstractButton*>(widget)
         || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
         return true;

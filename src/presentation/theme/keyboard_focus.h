@@ -16,6 +16,9 @@ namespace velmora {
 class KeyboardFocus final : public QObject {
 public:
     static void install();
+    // A control with this property true draws its own focused outline (an outlined field's
+    // accent border) and gets no ring around it.
+    static constexpr const char* kOwnOutline = "ownFocusOutline";
     // The ring shown now, or null: what tests look at.
     static QWidget* ring();
 

@@ -141,6 +141,19 @@ TEST(DerivedState, PositionHighlightOnlyInTeamCopies)
         test::setLiveDocument(container, document(c.play->c_str()));
         EXPECT_EQ(container.read(editorPositionHighlightProvider), c.match);
     }
+
+    // The players in the order the play holds them, not sorted by id.
+    const std::string met = R"({"metadata":{"isTeamCopy":true},"objects":{
+        "z9":{"id":"z9","name":"A","type":"player","color":4278190080,
+              "properties":{"positionCode":"FB"},"createdAt":"2026-01-01T10:00:00.000"},
+        "a1":{"id":"a1","name":"B","type":"player","color":4278190080,
+              "properties":{"positionCode":"FB"},"createdAt":"2026-01-01T10:00:00.000"}}})";
+    state::ProviderContainer container(
+        { myPositionCodesProvider.overrideWithValue(std::vector<QString> { "FB" }) });
+    test::setLiveDocument(container, document(met.c_str()));
+    const PositionMatch match = container.read(editorPositionHighlightProvider);
+    EXPECT_EQ(std::vector<QString>(match.objectIds.begin(), match.objectIds.end()),
+        (std::vector<QString> { "z9", "a1" }));
 }
 
 TEST(DerivedState, UndoAndRedoFollowTheHistory)

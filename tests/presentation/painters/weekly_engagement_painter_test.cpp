@@ -36,5 +36,30 @@ TEST(WeeklyEngagementPainter, BarsStandOnAnAxisAboveTheLargestDayAndTodayIsInFul
     EXPECT_NEAR(monday.blue(), 255 - (255 - primary.blue()) * 0.4, 2);
 }
 
+// Part way through a change, each bar's top lies between where it stood and where it goes.
+TEST(WeeklyEngagementPainter, AChangeMovesEachBarFromItsOldHeight)
+{
+    const std::array<int64_t, 7> before { 0, 0, 0, 0, 0, 0, 0 };
+    const std::array<int64_t, 7> after { 3, 0, 0, 0, 0, 0, 0 };
+    const QRectF area(0, 0, 280, 200);
+    const QRectF target = weeklyEngagementBar(area, after, 0);
+    const QColor primary = QColor::fromRgba(0xFF1565C0);
+    const auto paintedTop = [&](double progress) {
+        QImage image(280, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintWeeklyEngagement(painter, area, before, after, progress, 0, { primary, Qt::white });
+        painter.end();
+        const int x = int(target.center().x());
+        for (int y = 0; y < 180; ++y)
+            if (image.pixelColor(x, y).rgba() == primary.rgba())
+                return y;
+        return 180;
+    };
+    EXPECT_EQ(paintedTop(0.0), 180) << "no bar yet";
+    EXPECT_NEAR(paintedTop(0.5), (180 + target.top()) / 2, 2);
+    EXPECT_NEAR(paintedTop(1.0), target.top(), 2);
+}
+
 } // namespace
 } // namespace velmora

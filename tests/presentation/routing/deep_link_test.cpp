@@ -24,6 +24,13 @@ public:
         raws.append(raw);
         shown = location;
     }
+    bool handToShown(const QString& secret) override
+    {
+        handed.append(secret);
+        return takesSecrets;
+    }
+    bool takesSecrets = false;
+    QStringList handed;
 };
 
 class FakeSource final : public AppLinkSource {
@@ -174,6 +181,33 @@ TEST_F(DeepLinkTest, LinksWhereTheUserAlreadyIsAreDroppedWithoutAnEvent)
     EXPECT_EQ(navigator->opened, QStringList { QStringLiteral("/deeplink-import") });
     EXPECT_EQ(navigator->raws, QStringList { first });
     EXPECT_EQ(types, QStringList { QStringLiteral("strategy-data") });
+}
+
+TEST_F(DeepLinkTest, ANewSecretForTheShownLocationGoesToItsScreenAndCountsAsOpened)
+{
+    navigator->shown = QStringLiteral("/join?t=team1");
+    DeeplinkManager::enqueue(QStringLiteral("velmora://join?t=team1#newer"));
+    EXPECT_FALSE(dispatcher.dispatchPending()) << "a screen that keeps its own opens nothing";
+    EXPECT_EQ(navigator->handed, QStringList { QStringLiteral("newer") });
+    EXPECT_TRUE(types.isEmpty());
+
+    navigator->takesSecrets = true;
+    DeeplinkManager::enqueue(QStringLiteral("velmora://join?t=team1#newest"));
+    DeeplinkManager::enqueue(QStringLiteral("velmora://c/post1"));
+    EXPECT_TRUE(dispatcher.dispatchPending());
+    EXPECT_EQ(navigator->handed.last(), QStringLiteral("newest"));
+    EXPECT_EQ(navigator->opened, QStringList { QStringLiteral("/community/post/post1") })
+        << "the join location is not pushed again";
+    EXPECT_EQ(
+        types, QStringList({ QStringLiteral("team-join"), QStringLiteral("community-post") }));
+    EXPECT_EQ(LinkSecretVault::instance().readKey(QStringLiteral("/join?t=team1")), std::nullopt)
+        << "the screen keeps the token itself";
+
+    // A link to the shown location without a secret has nothing to hand over.
+    navigator->handed.clear();
+    DeeplinkManager::enqueue(QStringLiteral("velmora://c/post1"));
+    EXPECT_FALSE(dispatcher.dispatchPending());
+    EXPECT_TRUE(navigator->handed.isEmpty());
 }
 
 TEST_F(DeepLinkTest, WithoutNavigatorNothingIsTaken)

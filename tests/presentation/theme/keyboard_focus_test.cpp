@@ -74,6 +74,16 @@ TEST(KeyboardFocus, TabMarksTheFocusedControlAndAClickDoesNot)
     ASSERT_NE(KeyboardFocus::ring(), nullptr);
     EXPECT_TRUE(KeyboardFocus::ring()->geometry().contains(create->geometry()));
 
+    // A field that draws its own focused outline gets no ring around it.
+    name->setProperty(KeyboardFocus::kOwnOutline, true);
+    pressKey(create, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(KeyboardFocus::ring(), nullptr);
+    pressKey(name, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_NE(KeyboardFocus::ring(), nullptr) << "the next control is marked again";
+
     const QPointF at(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, at, at, name->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);

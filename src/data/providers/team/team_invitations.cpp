@@ -61,6 +61,7 @@ Task<TeamInviteResult> TeamInvitationActions::createInvitation(
     std::chrono::seconds lifetime, int64_t maxUses, TeamRole role)
 {
     const auto alive = keepAlive();
+    const uint64_t builds = m_builds;
     const QString teamId = m_teamId;
     const auto current = ref().read(currentTeamProvider);
     const std::shared_ptr<TeamInviteService> invites = ref().read(teamInviteServiceProvider);
@@ -88,32 +89,32 @@ Task<TeamInviteResult> TeamInvitationActions::createInvitation(
     Task<TeamInviteResult> creating = invites->createInvitation(teamId, *gsk, team->gskVersion(),
         role, maxUses, std::chrono::duration_cast<std::chrono::milliseconds>(lifetime));
     TeamInviteResult result = co_await creating;
-    if (mounted()) {
-        std::vector<TeamInvitation> shown { result.invitation };
-        shown.insert(shown.end(), m_last.begin(), m_last.end());
-        publish(std::move(shown));
-    }
+    std::vector<TeamInvitation> shown { result.invitation };
+    shown.insert(shown.end(), m_last.begin(), m_last.end());
+    publish(std::move(shown), builds);
     co_return result;
 }
 
 Task<void> TeamInvitationActions::revokeInvitation(QString invitationId)
 {
     const auto alive = keepAlive();
+    const uint64_t builds = m_builds;
     const std::shared_ptr<TeamInviteService> invites = ref().read(teamInviteServiceProvider);
     Task<void> revoking = invites->revokeInvitation(invitationId);
     co_await revoking;
-    if (!mounted())
-        co_return;
     std::vector<TeamInvitation> shown;
     for (const TeamInvitation& invitation : m_last) {
         if (invitation.id() != invitationId)
             shown.push_back(invitation);
     }
-    publish(std::move(shown));
+    publish(std::move(shown), builds);
 }
 
-void TeamInvitationActions::publish(std::vector<TeamInvitation> list)
+void TeamInvitationActions::publish(std::vector<TeamInvitation> list, uint64_t builds)
 {
+    // The list was disposed or built again meanwhile: that build's own load has the rows.
+    if (!mounted() || builds != m_builds)
+        return;
     m_last = std::move(list);
     m_published = m_shown > 0;
     ref().invalidate(teamInvitationsProvider(m_teamId));

@@ -24,8 +24,10 @@ extern const state::FutureProviderFamily<std::vector<TeamInvitation>, QString>
     teamInvitationsProvider;
 
 // Making and revoking one team's invitations. Each shows its outcome in the list at once (the
-// new invitation first, the revoked one gone) and then loads the list afresh. Keeps the last
-// list known for the list's holder. Kept per team; UI thread.
+// new invitation first, the revoked one gone) and then loads the list afresh; one that ends
+// after the list was disposed or built again (a realtime reload) shows nothing, as that build's
+// own load has the backend's list. Keeps the last list known for the list's holder. Kept per
+// team; UI thread.
 class TeamInvitationActions : public state::Notifier<bool> {
 public:
     explicit TeamInvitationActions(QString teamId);
@@ -46,16 +48,27 @@ public:
     // Whether a list was published that the next build shows before loading again (once).
     bool takePublished();
     // Counts the builds of the list that stand; only a shown list takes a published one.
-    void attach() { ++m_shown; }
-    void detach() { --m_shown; }
+    void attach()
+    {
+        ++m_shown;
+        ++m_builds;
+    }
+    void detach()
+    {
+        --m_shown;
+        ++m_builds;
+    }
 
 private:
-    void publish(std::vector<TeamInvitation> list);
+    // Publishes `list` when the list's holder is the one that stood at `builds`.
+    void publish(std::vector<TeamInvitation> list, uint64_t builds);
 
     QString m_teamId;
     std::vector<TeamInvitation> m_last;
     bool m_published = false;
     int m_shown = 0;
+    // Moves on at every build and disposal of the list.
+    uint64_t m_builds = 0;
 };
 
 extern const state::NotifierProviderFamily<TeamInvitationActions, QString>

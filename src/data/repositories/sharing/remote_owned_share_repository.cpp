@@ -125,13 +125,9 @@ Task<std::vector<RemoteOwnedShareMetadata>> RemoteOwnedShareRepository::fetchOwn
 Task<void> RemoteOwnedShareRepository::updateSyncMetadata(QString id, QString checksum)
 {
     const Json values = syncColumns(checksum);
-    return share_table::writeRows(
-        m_backend, m_runner,
-        [id, values](const BackendClient& client) {
-            RestQuery query = client.from(kOwnedSharesTable.name);
-            query.update(values).eq(QStringLiteral("id"), id.toStdString()).returning();
-            return query;
-        },
+    return share_table::writeRow(
+        m_backend, m_runner, kOwnedSharesTable, std::move(id),
+        [values](RestQuery& query) { query.update(values); },
         QStringLiteral("updateOwnedShareSyncMetadata"),
         QStringLiteral("Failed to update sync metadata"));
 }

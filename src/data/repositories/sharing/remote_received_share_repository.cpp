@@ -67,14 +67,10 @@ Task<void> RemoteReceivedShareRepository::uploadReceivedShare(CloudReceivedShare
 
 Task<void> RemoteReceivedShareRepository::deleteReceivedShare(QString id)
 {
-    return share_table::writeRows(
-        m_backend, m_runner,
-        [id](const BackendClient& client) {
-            RestQuery query = client.from(kReceivedSharesTable.name);
-            query.remove().eq(QStringLiteral("id"), id.toStdString());
-            return query;
-        },
-        QStringLiteral("deleteReceivedShare"), QStringLiteral("Failed to delete received share"));
+    return share_table::writeRow(
+        m_backend, m_runner, kReceivedSharesTable, std::move(id),
+        [](RestQuery& query) { query.remove(); }, QStringLiteral("deleteReceivedShare"),
+        QStringLiteral("Failed to delete received share"));
 }
 
 } // namespace velmora

@@ -54,8 +54,8 @@ public:
         RemoteBackend backend, std::shared_ptr<TeamCryptoService> teamCrypto);
     virtual ~TeamInviteService() = default;
 
-    Task<TeamInviteResult> createInvitation(QString teamId, QByteArray gsk, int64_t gskVersion,
-        TeamRole role, int64_t maxUses, std::chrono::milliseconds lifetime);
+    virtual Task<TeamInviteResult> createInvitation(QString teamId, QByteArray gsk,
+        int64_t gskVersion, TeamRole role, int64_t maxUses, std::chrono::milliseconds lifetime);
     static QString buildInviteUrl(const QString& teamId, const QByteArray& token);
     static QString buildInviteDeepLink(const QString& teamId, const QByteArray& token);
     // Neither revoked nor expired, newest first; used-up ones included (see isOpenAt). Once

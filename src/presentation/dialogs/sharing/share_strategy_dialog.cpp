@@ -118,6 +118,15 @@ analytics::MaxViewsBucket maxViewsBucket(const std::optional<int64_t>& maxViews)
     return analytics::MaxViewsBucket::gt100;
 }
 
+// Ends once the next frame has been drawn.
+Task<void> afterNextFrame()
+{
+    Completer<void> drawn;
+    Task<void> framing = drawn.task();
+    Scheduler::current().addPostFrameCallback([drawn = std::move(drawn)] { drawn.complete(); });
+    return framing;
+}
+
 QLabel* muted(const QString& value, QWidget* parent, int size = 13)
 {
     return SharingParts::label(value, currentTheme().scheme.onSurfaceVariant, size, 400, parent);
@@ -457,7 +466,7 @@ void ShareStrategyDialog::startExpirationTimer()
           });
 }
 
-Task<void> ShareStrategyDialog::generateDeepLink()
+Task<void> ShareStrategyDialog::generateDeepLink(bool showsWait)
 {
     const std::weak_ptr<bool> alive = m_alive;
     const int64_t generation = ++m_generation;
@@ -472,11 +481,16 @@ Task<void> ShareStrategyDialog::generateDeepLink()
         const auto encoder = sync_provider::strategyEncoderService();
         Task<StrategyEncoderService::ShareableLinks> encoding
             = encoder->encodeToShareableLinks(m_inputs.strategy, m_qrAllowEditing);
-        // Links made at once are shown at once: the spinner is built only for a wait.
-        if (encoding.isReady()) {
+        // Links made at once at opening are shown at once: the spinner is built only for a
+        // wait, or for a toggle, which shows it as the new code is made.
+        if (encoding.isReady() && !showsWait) {
             links = encoding.result();
         } else {
             rebuild();
+            if (showsWait) {
+                Task<void> framing = afterNextFrame();
+                co_await framing;
+            }
             links = co_await encoding;
         }
     } catch (const AppException& e) {
@@ -638,6 +652,7 @@ void ShareStrategyDialog::rebuildOnce()
     m_qrCard = nullptr;
     m_liveQrCard = nullptr;
     m_qrColumn = nullptr;
+    m_linkList = nullptr;
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -657,17 +672,24 @@ void ShareStrategyDialog::rebuildOnce()
     column->addWidget(content, 1);
     QWidget* footer = live ? buildLiveFooter() : buildQrFooter();
     column->addWidget(footer);
-    if (m_qrColumn) {
-        // The QR card takes the height the dialog has left beside its other parts.
+    if (m_qrColumn || m_linkList) {
+        // The QR card, or the list of links, takes the height the dialog has left beside its
+        // other parts; the list scrolls within it.
         const int w = width();
         const auto heightOf = [w](QWidget* part) {
             return part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
         };
-        const QMargins around
-            = content->layout() ? content->layout()->contentsMargins() : QMargins();
-        m_qrColumn->fitWithin(w - around.left() - around.right(),
-            maximumHeight() - heightOf(header) - 1 - heightOf(selector) - heightOf(footer)
-                - around.top() - around.bottom());
+        const int left = maximumHeight() - heightOf(header) - divider->height() - heightOf(selector)
+            - heightOf(footer);
+        if (m_linkList) {
+            m_linkList->setMinimumHeight(std::clamp(left, 0, m_linkListWanted));
+            m_linkList->setMaximumHeight(std::max(left, 0));
+        } else {
+            const QMargins around
+                = content->layout() ? content->layout()->contentsMargins() : QMargins();
+            m_qrColumn->fitWithin(
+                w - around.left() - around.right(), left - around.top() - around.bottom());
+        }
     }
     m_column->addWidget(m_body);
     m_body->show();
@@ -860,6 +882,7 @@ QWidget* ShareStrategyDialog::progress(const QString& value)
     auto* column = new QVBoxLayout(box);
     column->addStretch(1);
     auto* spinner = new ProgressMark(32, box);
+    spinner->setObjectName(QStringLiteral("contentProgress"));
     spinner->setRunning(true);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addSpacing(16);
@@ -1297,7 +1320,7 @@ QWidget* ShareStrategyDialog::buildQrFooter()
             Scheduler::current().addPostFrameCallback([self] {
                 if (!self)
                     return;
-                Task<void> again = self->generateDeepLink();
+                Task<void> again = self->generateDeepLink(true);
                 again.then([](const Task<void>& done) { (void)done.error(); });
             });
         });
@@ -1526,10 +1549,11 @@ QWidget* ShareStrategyDialog::buildLinkList()
         SharingParts::text(keyMissing ? "sharing.linkKeysOlderNotice" : "sharing.linkKeysNotice"),
         box));
     column->addStretch(1);
-    // As tall as the links ask for, up to a screenful; beyond that the list scrolls.
-    const int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
+    // As tall as the links ask for, up to the room the dialog leaves (see rebuildOnce); beyond
+    // that the list scrolls.
+    m_linkListWanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
                                                    : column->totalSizeHint().height();
-    area->setMinimumHeight(std::min(wanted, 460));
+    m_linkList = area;
     return area;
 }
 

@@ -101,7 +101,8 @@ private:
     QWidget* buildForm();
     QWidget* progress(const QString& text);
     QWidget* errorBox(const QString& message, std::function<void()> retry);
-    Task<void> generateDeepLink();
+    // With `showsWait` (a toggle of "Allow editing"), the spinner shows for a frame at least.
+    Task<void> generateDeepLink(bool showsWait = false);
     void countOpen();
     bool isGuest() const;
     bool isLocked() const;
@@ -185,6 +186,9 @@ private:
     QrCard* m_qrCard = nullptr;
     QrCard* m_liveQrCard = nullptr;
     QrColumn* m_qrColumn = nullptr;
+    // The list of the play's links and the height its cards ask for.
+    QWidget* m_linkList = nullptr;
+    int m_linkListWanted = 0;
     std::optional<FrameFit> m_previewFit;
     std::shared_ptr<const PreviewStill> m_previewStill;
 

@@ -11,6 +11,7 @@
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/team/team_parts.h"
 
 #include "data/models/team/team_analytics_models.h"
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <map>
@@ -45,17 +45,37 @@ QString plainCount(int64_t n)
     return QString::number(n);
 }
 
+// The week's bars. A change of the counts moves the bars there linearly over 150 ms; hovering a
+// bar shows its views above it, bold and centred, in the on-primary colour on the bars' primary
+// (at full strength, where the on-primary reads).
 class WeekChart : public QWidget {
 public:
-    WeekChart(const std::array<int64_t, 7>& counts, QWidget* parent)
+    WeekChart(
+        const std::array<int64_t, 7>& from, const std::array<int64_t, 7>& counts, QWidget* parent)
         : QWidget(parent)
+        , m_from(from)
         , m_counts(counts)
+        , m_progress(from == counts ? 1.0 : 0.0, std::chrono::milliseconds(150), Curves::linear)
     {
         setObjectName(QStringLiteral("weeklyEngagementChart"));
         setFixedHeight(180);
         setMouseTracking(true);
         setAccessibleName(teamText(
             "team.weeklyEngagementSummary", { { QStringLiteral("n"), weekTotal(m_counts) } }));
+        const AppTheme& theme = currentTheme();
+        m_tip = new QLabel(this);
+        m_tip->setObjectName(QStringLiteral("weekTooltip"));
+        m_tip->setAlignment(Qt::AlignCenter);
+        m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont bold = m_tip->font();
+        bold.setBold(true);
+        m_tip->setFont(bold);
+        m_tip->setStyleSheet(QStringLiteral("QLabel#weekTooltip { color: %1; background: %2; "
+                                            "border-radius: 4px; padding: 4px 8px; }")
+                                 .arg(theme.scheme.onPrimary.name(), theme.scheme.primary.name()));
+        m_tip->hide();
+        m_progress.onChanged([this] { update(); });
+        m_progress.animateTo(1.0);
     }
 
 protected:
@@ -63,8 +83,8 @@ protected:
     {
         const AppTheme& theme = currentTheme();
         QPainter painter(this);
-        paintWeeklyEngagement(painter, QRectF(rect()), m_counts,
-            QDate::currentDate().dayOfWeek() - 1, { theme.scheme.primary, theme.scheme.outline });
+        paintWeeklyEngagement(painter, QRectF(rect()), m_from, m_counts, m_progress.value(),
+            today(), { theme.scheme.primary, theme.scheme.outline });
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -72,16 +92,34 @@ protected:
             QRectF bar = weeklyEngagementBar(QRectF(rect()), m_counts, i);
             bar.setTop(0);
             if (bar.contains(event->position())) {
-                QToolTip::showText(event->globalPosition().toPoint(),
-                    teamText("team.nViewsTooltip", { { QStringLiteral("n"), m_counts[i] } }), this);
+                showTip(i);
                 return;
             }
         }
-        QToolTip::hideText();
+        m_tip->hide();
     }
+    void leaveEvent(QEvent*) override { m_tip->hide(); }
 
 private:
+    static int today() { return QDate::currentDate().dayOfWeek() - 1; }
+    void showTip(int index)
+    {
+        m_tip->setText(
+            teamText("team.nViewsTooltip", { { QStringLiteral("n"), m_counts[index] } }));
+        m_tip->adjustSize();
+        const QRectF bar = weeklyEngagementBar(QRectF(rect()), m_counts, index);
+        const int x = std::clamp(
+            int(bar.center().x()) - m_tip->width() / 2, 0, std::max(0, width() - m_tip->width()));
+        const int y = std::max(0, int(bar.top()) - m_tip->height() - 4);
+        m_tip->move(x, y);
+        m_tip->show();
+        m_tip->raise();
+    }
+
+    std::array<int64_t, 7> m_from;
     std::array<int64_t, 7> m_counts;
+    Tweened<double> m_progress;
+    QLabel* m_tip;
 };
 
 QWidget* statTile(char32_t icon, const QString& label, const QString& value, QWidget* parent)
@@ -96,6 +134,8 @@ QFrame* rowBadge(const QString& name, QColor fill, QWidget* parent)
 {
     auto* badge = new QFrame(parent);
     badge->setObjectName(name);
+    // As high as twice its corners: a style sheet draws larger corners square.
+    badge->setFixedHeight(24);
     badge->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                              .arg(name, fill.name(QColor::HexArgb)));
     auto* line = new QHBoxLayout(badge);
@@ -225,7 +265,7 @@ private:
             glyph->setColor(QColor::fromRgba(0xFFF57C00));
             badge->layout()->addWidget(glyph);
             badge->setAccessibleName(QStringLiteral("low reach"));
-            m_badges->addWidget(badge);
+            m_badges->addWidget(badge, 0, Qt::AlignVCenter);
         }
         if (analytics.needsClarificationCount() > 0) {
             // Red 100 behind red 700: the help icon and the count.
@@ -242,7 +282,7 @@ private:
                 plainCount(analytics.needsClarificationCount()), bold, badge, dark, false);
             count->setObjectName(QStringLiteral("clarificationCount"));
             badge->layout()->addWidget(count);
-            m_badges->addWidget(badge);
+            m_badges->addWidget(badge, 0, Qt::AlignVCenter);
         }
         setAccessibleName(m_name->fullText() + QStringLiteral(", ") + m_figures->text());
     }
@@ -420,7 +460,10 @@ QWidget* TeamAnalyticsScreen::weekSection(QWidget* parent)
     ThemeTextStyle title = currentTheme().texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.weeklyEngagement"), title, card));
-    column->addWidget(new WeekChart(week.value()->dailyCounts(), card));
+    // A change of the counts moves the bars from those shown before.
+    const std::array<int64_t, 7> counts = week.value()->dailyCounts();
+    column->addWidget(new WeekChart(m_shownWeek.value_or(counts), counts, card));
+    m_shownWeek = counts;
     return card;
 }
 

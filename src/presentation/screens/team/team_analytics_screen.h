@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <QString>
+#include <array>
 #include <map>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -45,6 +47,8 @@ private:
     QVBoxLayout* m_column = nullptr;
     QSet<QString> m_watchedTeams;
     std::map<QString, QPointer<QWidget>> m_rows;
+    // The week's counts the chart shows, which a change moves from.
+    std::optional<std::array<int64_t, 7>> m_shownWeek;
 };
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 #include "data/services/team/team_hub_rules.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/floating_label.h"
+#include "presentation/theme/keyboard_focus.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -69,7 +71,6 @@ TeamCreateScreen::TeamCreateScreen(
     column->addWidget(teamLabel(teamText("team.teamNameEncrypted"), theme.texts.bodyMedium, page,
         theme.scheme.onSurfaceVariant));
     column->addSpacing(12);
-    column->addWidget(teamLabel(teamText("team.teamName"), theme.texts.labelLarge, page));
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setSpacing(8);
     m_field = new QLineEdit(page);
@@ -78,8 +79,10 @@ TeamCreateScreen::TeamCreateScreen(
     m_field->addAction(iconOfGlyph(team_icons::groups, theme.scheme.onSurfaceVariant, 22),
         QLineEdit::LeadingPosition);
     m_field->setMaxLength(kTeamNameMaxLength);
-    m_field->setAccessibleName(teamText("team.teamName"));
     m_field->setPlaceholderText(teamText("team.teamNameHint"));
+    // The outlined field with its floating label; its own focused outline is the only one.
+    FloatingLabel::attach(m_field, teamText("team.teamName"));
+    m_field->setProperty(KeyboardFocus::kOwnOutline, true);
     fieldRow->addWidget(m_field, 1);
     column->addLayout(fieldRow);
     auto* under = new QHBoxLayout;

@@ -427,15 +427,15 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     share->setIcon(iconOfGlyph(team_icons::share, theme.scheme.onPrimary, 20));
     const QString shareText = inviteShareText(teamName, link);
     // The desktop's share sheet: the text to copy or save, in a sheet over the window.
-    QObject::connect(share, &QPushButton::clicked, this, [this, shareText, teamName] {
+    // The share text is the subject too.
+    QObject::connect(share, &QPushButton::clicked, this, [this, shareText] {
         track(analytics::TeamInvite(analytics::TeamInviteAct::shared));
         const QPointer<QWidget> context(this);
         auto sheet = std::make_shared<InWindowShareSheet>([context] { return context.data(); });
-        runTeamAction([](std::shared_ptr<InWindowShareSheet> held, QString text,
-                          QString subject) -> Task<void> {
-            Task<void> sharing = held->share(std::move(text), std::move(subject), std::nullopt);
+        runTeamAction([](std::shared_ptr<InWindowShareSheet> held, QString text) -> Task<void> {
+            Task<void> sharing = held->share(text, text, std::nullopt);
             co_await sharing;
-        }(sheet, shareText, qrTitle(teamName)));
+        }(sheet, shareText));
     });
     column->addWidget(share);
     auto* qr = new QrCard(link, 200, card);

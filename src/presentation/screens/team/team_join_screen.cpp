@@ -58,11 +58,6 @@ void TeamJoinScreen::keepToken() const
     LinkSecretVault::instance().depositKey(vaultKey(), m_token);
 }
 
-void TeamJoinScreen::forgetKeptToken() const
-{
-    LinkSecretVault::instance().discardKey(vaultKey());
-}
-
 TeamJoinScreen::TeamJoinScreen(state::ProviderContainer& container, routing::AppRouter& router,
     QString teamId, QString token, QWidget* parent)
     : HolderWidget(container, parent)
@@ -80,9 +75,27 @@ TeamJoinScreen::TeamJoinScreen(state::ProviderContainer& container, routing::App
     runTeamAction(loadPreview());
 }
 
+bool TeamJoinScreen::receiveLinkSecret(const QString& token)
+{
+    if (token.isEmpty() || token == m_token || m_joining || m_joined)
+        return false;
+    m_token = token;
+    m_preview.reset();
+    m_invalid = false;
+    m_error.reset();
+    // Like the link that built the screen, the token waits in the vault until joined or refused.
+    keepToken();
+    rebuildNow();
+    runTeamAction(loadPreview());
+    return true;
+}
+
 Task<void> TeamJoinScreen::loadPreview()
 {
     const auto shown = stillShown();
+    const QString token = m_token;
+    // Read before the screen may be gone.
+    const QString kept = vaultKey();
     if (!hasInvite()) {
         m_invalid = true;
         m_error = teamText("team.inviteExpired");
@@ -92,13 +105,16 @@ Task<void> TeamJoinScreen::loadPreview()
     try {
         const std::shared_ptr<TeamInviteService> invites
             = container().read(teamInviteServiceProvider);
-        Task<TeamInvitePreview> asking = invites->previewInvite(m_teamId, m_token);
+        Task<TeamInvitePreview> asking = invites->previewInvite(m_teamId, token);
         TeamInvitePreview preview = co_await asking;
-        if (!shown)
+        // A newer link's token took this one's place meanwhile; its own check answers.
+        if (!shown || token != m_token)
             co_return;
         m_preview = std::move(preview);
     } catch (const TeamInviteExpiredException& refusal) {
-        forgetKeptToken();
+        if (shown && token != m_token)
+            co_return;
+        LinkSecretVault::instance().discardKey(kept);
         if (!shown)
             co_return;
         m_invalid = true;
@@ -141,6 +157,7 @@ Task<void> TeamJoinScreen::joinTeam()
         co_return;
     }
     const auto shown = stillShown();
+    const QString kept = vaultKey();
     AppSnack snack = AppSnack::of(this);
     state::ProviderContainer& held = container();
     m_joining = true;
@@ -150,7 +167,7 @@ Task<void> TeamJoinScreen::joinTeam()
         const std::shared_ptr<TeamInviteService> invites = held.read(teamInviteServiceProvider);
         Task<TeamJoinResult> joining = invites->joinTeam(m_teamId, m_token);
         const TeamJoinResult result = co_await joining;
-        forgetKeptToken();
+        LinkSecretVault::instance().discardKey(kept);
         track(analytics::TeamJoinAttempt(analytics::TeamJoinOutcome::success));
         if (!shown)
             co_return;
@@ -166,7 +183,7 @@ Task<void> TeamJoinScreen::joinTeam()
         const JoinRefusalText refusal = classifyJoinFailure(std::current_exception());
         // A refused link is done with; after any other failure the same link may be tried again.
         if (refusal.refusal != JoinRefusal::other)
-            forgetKeptToken();
+            LinkSecretVault::instance().discardKey(kept);
         track(analytics::TeamJoinAttempt(outcomeOf(refusal.refusal)));
         if (shown)
             m_error = refusal.message;

@@ -3,6 +3,7 @@
 #include "data/services/team/team_invite_service.h"
 
 #include "core/async/task.h"
+#include "presentation/routing/link_secret_receiver.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <optional>
@@ -18,8 +19,10 @@ class AppRouter;
 
 // The screen at "/join": who invites the user to which team with which role, a way to sign
 // in first (the token waits in the link-secret vault, never in a location), the join itself
-// and its outcome. Without a team id or token the link reads as expired. UI thread.
-class TeamJoinScreen : public HolderWidget {
+// and its outcome. Without a team id or token the link reads as expired. A newer link to the
+// same team, opened while the screen shows, brings its token here and is checked afresh.
+// UI thread.
+class TeamJoinScreen : public HolderWidget, public routing::LinkSecretReceiver {
 public:
     TeamJoinScreen(state::ProviderContainer& container, routing::AppRouter& router, QString teamId,
         QString token, QWidget* parent = nullptr);
@@ -36,6 +39,8 @@ public:
     void showPreview(TeamInvitePreview preview);
     Task<void> joinTeam();
     void goToSignIn();
+    // A new token is taken unless a join is running or done.
+    bool receiveLinkSecret(const QString& token) override;
 
 protected:
     void rebuild() override;
@@ -47,7 +52,6 @@ private:
     // query) until this join is done or refused.
     QString vaultKey() const;
     void keepToken() const;
-    void forgetKeptToken() const;
 
     routing::AppRouter* m_router;
     QString m_teamId;

@@ -1,6 +1,5 @@
 #include "presentation/widgets/team/team_member_card.h"
 
-#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/contrast_card.h"
@@ -102,16 +101,15 @@ ItemAction actionOf(const QString& id)
     return ItemAction { .id = id };
 }
 
+// The theme's outlined button (its shape, height and border width, as "Transfer ownership"
+// beside it) in the error colour.
 QPushButton* dangerButton(const QString& label, char32_t icon, QWidget* parent)
 {
     QPushButton* button = teamButton(label, "outlined", parent);
     const QColor error = currentTheme().scheme.error;
     button->setIcon(iconOfGlyph(icon, error, 18));
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 18px; "
-                       "padding: 6px 16px; background: transparent; }")
-            .arg(error.name()));
-    keepRounded(button, 18);
+        QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(error.name()));
     return button;
 }
 

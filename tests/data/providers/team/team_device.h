@@ -45,9 +45,11 @@ inline AuthState signedInAs(
 // One member's device: its own box folder and a dependency container over its account.
 class TeamDevice {
 public:
-    // `extra` replaces further holders of this device.
+    // `extra` replaces further holders of this device; `invites`, when given, is its invite
+    // service.
     TeamDevice(TeamStandinTest::Member& member, std::shared_ptr<CryptoService> crypto,
-        AuthState auth, std::vector<state::Override> extra = {})
+        AuthState auth, std::vector<state::Override> extra = {},
+        std::shared_ptr<TeamInviteService> invites = {})
         : m_member(&member)
     {
         m_engine.init(m_dir.path());
@@ -59,9 +61,10 @@ public:
         overrides.push_back(backendKeyManagerProvider.overrideWithValue(member.keys));
         overrides.push_back(teamCryptoServiceProvider.overrideWithValue(member.teamCrypto));
         overrides.push_back(remoteTeamRepositoryProvider.overrideWithValue(member.teams));
-        overrides.push_back(
-            teamInviteServiceProvider.overrideWithValue(std::make_shared<TeamInviteService>(
-                crypto, nullptr, member.keys, member.device->backend(), member.teamCrypto)));
+        if (!invites)
+            invites = std::make_shared<TeamInviteService>(
+                crypto, nullptr, member.keys, member.device->backend(), member.teamCrypto);
+        overrides.push_back(teamInviteServiceProvider.overrideWithValue(std::move(invites)));
         overrides.push_back(currentUserIdProvider.overrideWith(
             [user = member.userId()](state::Ref&) { return std::optional<QString>(user); }));
         overrides.push_back(

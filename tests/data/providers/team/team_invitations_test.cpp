@@ -10,6 +10,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Its creates wait, once their row is written, until the test lets them end.
+class HeldInviteService final : public TeamInviteService {
+public:
+    using TeamInviteService::TeamInviteService;
+    Task<TeamInviteResult> createInvitation(QString teamId, QByteArray gsk, int64_t gskVersion,
+        TeamRole role, int64_t maxUses, std::chrono::milliseconds lifetime) override
+    {
+        Task<TeamInviteResult> creating = TeamInviteService::createInvitation(
+            std::move(teamId), std::move(gsk), gskVersion, role, maxUses, lifetime);
+        TeamInviteResult result = co_await creating;
+        written = true;
+        Task<void> holding = gate.task();
+        co_await holding;
+        co_return result;
+    }
+    bool written = false;
+    Completer<void> gate;
+};
+
 class TeamInvitationsTest : public TeamStandinTest {
 protected:
     // The list as a watching screen gets it (an unwatched one is gone before it loads).
@@ -22,6 +41,15 @@ protected:
     std::shared_ptr<TeamInvitationActions> actions(TeamDevice& d)
     {
         return d.container().notifier(teamInvitationActionsProvider(team.id()));
+    }
+    // The ids of the list shown now, without waiting for a load.
+    QStringList shownIds(TeamDevice& d)
+    {
+        const auto state = d.container().read(teamInvitationsProvider(team.id()));
+        QStringList ids;
+        for (const TeamInvitation& i : state.value().value_or(std::vector<TeamInvitation> {}))
+            ids << i.id();
+        return ids;
     }
 };
 
@@ -60,13 +88,6 @@ TEST_F(TeamInvitationsTest, TheShownListFollowsEditsAtOnceAndSurvivesAnOfflineLo
     ASSERT_TRUE(await(device.container().readFuture(currentTeamProvider)));
     auto watching = device.container().listen(
         teamInvitationsProvider(team.id()), [](const auto&, const auto&) {});
-    const auto shown = [&] {
-        const auto state = device.container().read(teamInvitationsProvider(team.id()));
-        QStringList ids;
-        for (const TeamInvitation& i : state.value().value_or(std::vector<TeamInvitation> {}))
-            ids << i.id();
-        return ids;
-    };
     const QString first
         = await(actions(device)->createInvitation(3600s, 5, TeamRole::player)).invitation.id();
     EXPECT_EQ(listed(device).size(), 1u);
@@ -76,9 +97,9 @@ TEST_F(TeamInvitationsTest, TheShownListFollowsEditsAtOnceAndSurvivesAnOfflineLo
         { "path_prefix", "/rest/v1/team_invitations" }, { "count", 1 } });
     const QString second
         = await(actions(device)->createInvitation(3600s, 1, TeamRole::coach)).invitation.id();
-    EXPECT_EQ(shown(), QStringList({ second, first }));
+    EXPECT_EQ(shownIds(device), QStringList({ second, first }));
     await(actions(device)->revokeInvitation(first));
-    EXPECT_EQ(shown(), QStringList({ second }));
+    EXPECT_EQ(shownIds(device), QStringList({ second }));
     control("DELETE", "/faults");
 
     // Unreachable: the last list, not an error.
@@ -89,6 +110,29 @@ TEST_F(TeamInvitationsTest, TheShownListFollowsEditsAtOnceAndSurvivesAnOfflineLo
     ASSERT_EQ(offline.size(), 1u);
     EXPECT_EQ(offline[0].id(), second);
     control("DELETE", "/faults");
+    settle();
+}
+
+TEST_F(TeamInvitationsTest, ACreateFinishingAfterAReloadListsTheInvitationOnce)
+{
+    const auto held = std::make_shared<HeldInviteService>(
+        crypto, nullptr, owner.keys, owner.device->backend(), owner.teamCrypto);
+    TeamDevice device(owner, crypto, signedInAs(owner.userId()), {}, held);
+    ASSERT_TRUE(await(device.container().readFuture(currentTeamProvider)));
+    auto watching = device.container().listen(
+        teamInvitationsProvider(team.id()), [](const auto&, const auto&) {});
+    EXPECT_TRUE(listed(device).empty());
+
+    // The row is written; a reload (as the row's realtime change brings) lists it before the
+    // create has ended.
+    Task<TeamInviteResult> creating = actions(device)->createInvitation(3600s, 5, TeamRole::player);
+    ASSERT_TRUE(until([&] { return held->written; }));
+    device.container().invalidate(teamInvitationsProvider(team.id()));
+    ASSERT_EQ(listed(device).size(), 1u);
+    held->gate.complete();
+    const QString id = await(std::move(creating)).invitation.id();
+    EXPECT_EQ(shownIds(device), QStringList { id });
+    EXPECT_EQ(listed(device).size(), 1u);
     settle();
 }
 

@@ -355,6 +355,78 @@ TEST_F(RemoteShareRepositoryTest, TheSyncMetadataUpdateChangesOnlyItsRow)
         60'000'000);
 }
 
+// The hosted backend's row rules may keep a row of the user's as it is; the stand-in's let the
+// user change every row of theirs, so a policy that refuses every change stands in for them.
+class ShareTablesTest : public RemoteShareRepositoryTest {
+protected:
+    void refuseChanges(bool refuse)
+    {
+        if (refuse == m_refusing)
+            return;
+        m_refusing = refuse;
+        for (const char* table : { "user_owned_shares", "user_received_shares" }) {
+            for (const char* command : { "UPDATE", "DELETE" }) {
+                const QString name = QStringLiteral("refuse_%1").arg(QLatin1String(command));
+                sql(refuse ? QStringLiteral("CREATE POLICY %1 ON public.%2 AS RESTRICTIVE FOR %3 "
+                                            "TO authenticated USING (false)")
+                                 .arg(name, QLatin1String(table), QLatin1String(command))
+                           : QStringLiteral("DROP POLICY %1 ON public.%2")
+                                 .arg(name, QLatin1String(table)));
+            }
+        }
+    }
+    void TearDown() override
+    {
+        refuseChanges(false);
+        RemoteShareRepositoryTest::TearDown();
+    }
+
+private:
+    bool m_refusing = false;
+};
+
+TEST_F(ShareTablesTest, ARefusedWriteIsReportedAsRefused)
+{
+    const CloudOwnedShare mine = ownedRow(newLink());
+    await(owned->uploadOwnedShare(mine));
+    const CloudReceivedShare copy = receivedRow(newShareId());
+    await(received->uploadReceivedShare(copy));
+    refuseChanges(true);
+
+    struct Case {
+        const char* what;
+        std::function<Task<void>()> write;
+        QString message;
+    };
+    const Case cases[] = {
+        { "sync metadata",
+            [&] { return owned->updateSyncMetadata(mine.id, QStringLiteral("sum2")); },
+            QStringLiteral("Failed to update sync metadata: Nothing was changed") },
+        { "received delete", [&] { return received->deleteReceivedShare(copy.id); },
+            QStringLiteral("Failed to delete received share: Nothing was changed") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShareRepositoryFailure f = shareRepositoryFailureFrom(failureOf(c.write()));
+        EXPECT_EQ(f.type, QStringLiteral("SyncException"));
+        EXPECT_EQ(f.message, c.message);
+        EXPECT_EQ(f.code, QStringLiteral("WRITE_REFUSED"));
+        EXPECT_EQ(f.direction, QStringLiteral("upload"));
+    }
+    EXPECT_EQ(await(owned->fetchOwnedShare(mine.id))->lastKnownChecksum, QStringLiteral("sum1"));
+    EXPECT_TRUE(await(received->fetchReceivedShare(copy.id)));
+
+    // An id without a row is no refusal: nothing to change.
+    await(owned->updateSyncMetadata(bareUuid(), QStringLiteral("other")));
+    await(received->deleteReceivedShare(bareUuid()));
+
+    refuseChanges(false);
+    await(owned->updateSyncMetadata(mine.id, QStringLiteral("sum2")));
+    await(received->deleteReceivedShare(copy.id));
+    EXPECT_EQ(await(owned->fetchOwnedShare(mine.id))->lastKnownChecksum, QStringLiteral("sum2"));
+    EXPECT_FALSE(await(received->fetchReceivedShare(copy.id)));
+}
+
 // More rows than the server answers in one read: each metadata read takes them all, in pages.
 TEST_F(RemoteShareRepositoryTest, MetadataReadsPastTheServerRowCap)
 {

@@ -55,6 +55,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -1167,6 +1169,92 @@ TEST_F(ShareDialogTest, ThePlaysLinksAreRevokedDeletedAndShownAgainWithEachOutco
     }
     EXPECT_EQ(said(), QStringLiteral("Share deleted permanently"));
     EXPECT_EQ(deletes(), 1);
+}
+
+// However low the window, the footer stays below the play's links, which scroll in the room
+// the header, the mode selector and the footer leave them; their last card can be reached.
+TEST_F(ShareDialogTest, TheLinkListScrollsAboveTheFooterAtEveryHeight)
+{
+    const auto cloud = std::make_shared<FakeCloudShares>();
+    overrideWith(cloudShareServiceProvider.overrideWithValue(
+        std::static_pointer_cast<CloudShareService>(cloud)));
+    const QString play = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {}).id();
+    const DateTime now = DateTime::now();
+    for (const char* id : { "a", "b", "c", "d", "e", "f" }) {
+        ShareInfo link = shareAt(id, ShareLifecycle::active, now, 5);
+        link.strategyId = play;
+        link.shareName = QStringLiteral("Squad ") + QString::fromLatin1(id);
+        cloud->listed.push_back(link);
+    }
+    start(account(true));
+    for (const int height : { 800, 700, 600, 520, 460 }) {
+        SCOPED_TRACE(height);
+        host->resize(1280, height);
+        auto open = dialog();
+        advance(std::chrono::milliseconds(100));
+        EXPECT_LE(open->height(), open->maximumHeight());
+        QWidget* done = shown(open.get(), QStringLiteral("Done"));
+        QWidget* fresh = shown(open.get(), QStringLiteral("Create New"));
+        QScrollArea* list = nullptr;
+        for (QScrollArea* area : open->findChildren<QScrollArea*>())
+            if (area->isVisible() && area->findChild<QWidget*>(QStringLiteral("shareLinkCard")))
+                list = area;
+        ASSERT_TRUE(done && fresh && list);
+        const int listBottom = list->mapTo(open.get(), QPoint(0, list->height())).y();
+        for (QWidget* button : { done, fresh }) {
+            const QRect at(button->mapTo(open.get(), QPoint()), button->size());
+            EXPECT_GE(at.top(), listBottom) << button->objectName().toStdString();
+            EXPECT_LE(at.bottom(), open->height());
+        }
+        EXPECT_GT(list->height(), 0);
+        // Scrolled to its end, the last card shows whole inside the list.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QWidget* last = nullptr;
+        for (QWidget* card : list->findChildren<QWidget*>(QStringLiteral("shareLinkCard")))
+            last = card;
+        ASSERT_TRUE(last);
+        const int lastBottom = last->mapTo(list->viewport(), QPoint(0, last->height())).y();
+        EXPECT_LE(lastBottom, list->viewport()->height());
+    }
+}
+
+// Toggling "Allow editing" shows the spinner while the new code is made, even when the links
+// are made at once, then the new code.
+TEST_F(ShareDialogTest, TogglingAllowEditingShowsTheSpinnerThenTheNewCode)
+{
+    start(AuthState::signedOut());
+    ShareDialogInputs inputs;
+    inputs.strategy = twoPlayers();
+    ShareStrategyDialog open(container(), inputs, host.get());
+    open.show();
+    advance(std::chrono::milliseconds(100));
+    // The content's spinner, not the preview panel's own.
+    const auto spinning = [&open] {
+        for (QWidget* mark : open.findChildren<QWidget*>(QStringLiteral("contentProgress")))
+            if (mark->isVisible())
+                return true;
+        return false;
+    };
+    const auto codeShown = [&open] {
+        for (QWidget* card : open.findChildren<QWidget*>(QStringLiteral("qrCard")))
+            if (card->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(codeShown());
+    QCheckBox* editing = box(&open, QStringLiteral("Allow editing"));
+    ASSERT_TRUE(editing);
+    editing->setChecked(true);
+    // The toggle's generation starts after the frame, and shows the spinner for the next one.
+    drainMicrotasks();
+    scheduler().runFrame();
+    drainMicrotasks();
+    EXPECT_TRUE(spinning());
+    EXPECT_FALSE(codeShown());
+    advance(std::chrono::milliseconds(50));
+    EXPECT_FALSE(spinning());
+    EXPECT_TRUE(codeShown());
+    EXPECT_TRUE(box(&open, QStringLiteral("Allow editing"))->isChecked());
 }
 
 TEST_F(ShareDialogTest, ThreeThousandCompressedBytesStillMakeALinkOneMoreDoesNot)

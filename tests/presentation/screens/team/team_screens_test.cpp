@@ -1,6 +1,7 @@
 #include "../../painters/registered_activities.h"
 #include "../settings/settings_fixture.h"
 
+#include "core/links/deeplink_manager.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/storage_providers.h"
@@ -37,6 +38,9 @@
 #include "presentation/screens/team/team_library_writes.h"
 #include "presentation/screens/team/team_management_screen.h"
 #include "presentation/screens/team/team_strategy_browser_screen.h"
+#include "presentation/services/deep_link_dispatcher.h"
+#include "presentation/theme/floating_label.h"
+#include "presentation/theme/keyboard_focus.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/browser_list_view.h"
@@ -229,6 +233,29 @@ public:
 private:
     Completer<void>* m_gate;
     std::exception_ptr m_refusal;
+};
+
+// Previews that know one token only; any other reads as ended.
+class OneLivePreview final : public TeamInviteService {
+public:
+    explicit OneLivePreview(QString live)
+        : TeamInviteService(nullptr, nullptr, nullptr, RemoteBackend {}, nullptr)
+        , m_live(std::move(live))
+    {
+    }
+    Task<TeamInvitePreview> previewInvite(QString, QString token) override
+    {
+        asked.append(token);
+        if (token == m_live)
+            return Task<TeamInvitePreview>::ready(
+                TeamInvitePreview { TeamRole::player, QStringLiteral("Falcons") });
+        return Task<TeamInvitePreview>::failed(std::make_exception_ptr(
+            TeamInviteExpiredException(QString::fromLatin1(kInviteInvalidMessage))));
+    }
+    QStringList asked;
+
+private:
+    QString m_live;
 };
 
 // The team's plays and threads as a test sets them; the holders' actions are the real ones.
@@ -987,6 +1014,14 @@ TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
     EXPECT_EQ(create->nameField()->maxLength(), 50);
     EXPECT_FALSE(create->createButton()->property("buttonKind").isValid())
         << "the theme's raised button, of no kind";
+    // The outlined field with its floating label and no label of its own above it; its focused
+    // border is its only focus outline.
+    const FloatingLabel* floating = create->nameField()->findChild<FloatingLabel*>();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->label(), QStringLiteral("Team Name"));
+    for (QLabel* label : create->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text() == QStringLiteral("Team Name"));
+    EXPECT_TRUE(create->nameField()->property(KeyboardFocus::kOwnOutline).toBool());
     create->nameField()->setText(QStringLiteral("   "));
     EXPECT_EQ(create->problemText(), QString()) << "nothing while typing";
     click(create->createButton());
@@ -1331,6 +1366,43 @@ TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
         router->pop();
         settle();
     }
+}
+
+// A new link to the team whose join screen shows (its first link ended) brings its token to
+// that screen, which checks it afresh; the screen is not opened a second time.
+TEST_F(TeamScreens, ANewLinksTokenReachesTheJoinScreenAlreadyShown)
+{
+    const auto invites = std::make_shared<OneLivePreview>(QStringLiteral("fresh"));
+    overrideWith(teamInviteServiceProvider.overrideWithValue(invites));
+    open(QStringLiteral("/team"), "player");
+    TeamJoinScreen* join = openJoinWithToken();
+    ASSERT_NE(join, nullptr);
+    EXPECT_TRUE(join->invalid());
+    const int depth = router->navigator()->depth();
+    DeeplinkManager::resetForTesting();
+    DeepLinkDispatcher dispatcher;
+    dispatcher.setNavigator(std::make_shared<RouterLinkNavigator>(*router));
+    DeeplinkManager::enqueue(QStringLiteral("velmora://join?t=team-1#fresh"));
+    EXPECT_TRUE(dispatcher.dispatchPending());
+    settle();
+    EXPECT_EQ(findWidget<TeamJoinScreen>(host.get()), join) << "the same screen";
+    EXPECT_EQ(router->navigator()->depth(), depth);
+    EXPECT_FALSE(join->invalid());
+    EXPECT_EQ(join->errorText(), std::nullopt);
+    ASSERT_TRUE(join->preview());
+    EXPECT_EQ(join->preview()->teamName, QStringLiteral("Falcons"));
+    ASSERT_NE(join->joinButton(), nullptr);
+    EXPECT_TRUE(join->joinButton()->isEnabled());
+    EXPECT_EQ(LinkSecretVault::instance().readKey(QStringLiteral("/join?t=team-1")),
+        QStringLiteral("fresh"))
+        << "kept until joined or refused";
+    // The same link again changes nothing.
+    DeeplinkManager::enqueue(QStringLiteral("velmora://join?t=team-1#fresh"));
+    EXPECT_FALSE(dispatcher.dispatchPending());
+    settle();
+    EXPECT_EQ(invites->asked, QStringList({ QStringLiteral("tok="), QStringLiteral("fresh") }));
+    DeeplinkManager::resetForTesting();
+    LinkSecretVault::instance().clearForTesting();
 }
 
 TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
@@ -2333,7 +2405,13 @@ TEST_F(TeamManagement, AnOwnerActsOnOthersAndAPlayerOnNobody)
         labels.append(action.label);
     EXPECT_EQ(labels, QStringList({ "Promote to Coach", "Make owner", "Remove" }));
     EXPECT_NE(shown(host.get(), QStringLiteral("Weekly leaderboard")), nullptr);
-    EXPECT_NE(shown(host.get(), QStringLiteral("Transfer ownership")), nullptr);
+    // The two ways out are outlined buttons of one shape.
+    QWidget* transfer = shown(host.get(), QStringLiteral("Transfer ownership"));
+    QWidget* dissolve = shown(host.get(), QStringLiteral("Dissolve team"));
+    ASSERT_TRUE(transfer && dissolve);
+    EXPECT_EQ(transfer->height(), dissolve->height());
+    EXPECT_EQ(dissolve->property("buttonKind").toString(), QStringLiteral("outlined"));
+    EXPECT_FALSE(dissolve->styleSheet().contains(QStringLiteral("radius")));
     EXPECT_FALSE(screen()->searchField()->isVisibleTo(screen())) << "three members: no search";
 
     // Removal with locked keys asks to unlock, never to confirm.
@@ -2575,6 +2653,23 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     auto* chart = host->findChild<QWidget*>(QStringLiteral("weeklyEngagementChart"));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->accessibleName(), QStringLiteral("6 strategy views this week"));
+    // Over Sunday's bar: its views, bold and centred, in the on-primary colour on the primary.
+    const QPointF sunday(chart->width() * 13.0 / 14.0, chart->height() - 30.0);
+    QMouseEvent hover(QEvent::MouseMove, sunday, chart->mapToGlobal(sunday), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &hover);
+    auto* tip = chart->findChild<QLabel*>(QStringLiteral("weekTooltip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QStringLiteral("3 views"));
+    EXPECT_TRUE(tip->font().bold());
+    EXPECT_TRUE(tip->alignment() & Qt::AlignHCenter);
+    const QImage tipDrawn = tip->grab().toImage();
+    EXPECT_EQ(
+        tipDrawn.pixelColor(tipDrawn.width() / 2, 2).rgb(), currentTheme().scheme.primary.rgb());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    EXPECT_FALSE(tip->isVisible());
     // No key for the name: the row keeps the start of the id, with its figures and badges.
     EXPECT_NE(shown(host.get(), QStringLiteral("Strategy 01234567")), nullptr);
     EXPECT_NE(shown(host.get(), QStringLiteral("3 viewers  67% complete")), nullptr);
@@ -2599,6 +2694,7 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     };
     QWidget* asked = host->findChild<QWidget*>(QStringLiteral("clarificationBadge"));
     ASSERT_NE(asked, nullptr);
+    EXPECT_LT(asked->height(), 30) << "a small badge, not the row's height";
     EXPECT_EQ(glyphsIn(asked).size(), 1u) << "the help icon";
     EXPECT_NE(shown(asked, QStringLiteral("1")), nullptr);
     // An alert's icon: 20 across on a round ground.

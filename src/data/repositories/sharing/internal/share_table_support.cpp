@@ -117,21 +117,38 @@ Task<void> insertRow(const RemoteBackend& backend, const RepositoryRunner& runne
     rethrowAs(failure, message, "upload", false);
 }
 
-Task<void> writeRows(const RemoteBackend& backend, const RepositoryRunner& runner,
-    std::function<RestQuery(const BackendClient&)> query, QString label, QString message)
+Task<void> writeRow(const RemoteBackend& backend, const RepositoryRunner& runner, Table table,
+    QString id, std::function<void(RestQuery&)> change, QString label, QString message)
 {
     backend.ensureOnline();
     std::exception_ptr failure;
+    bool refused = false;
     try {
         const BackendClient* client = backend.client;
-        Task<RestResult> writing
-            = runner.run<RestResult>([client, query]() { return query(*client).execute(); }, label,
-                RunOptions { .direction = QStringLiteral("upload") });
-        co_await writing;
-        co_return;
+        Task<RestResult> writing = runner.run<RestResult>(
+            [client, table, id, change]() {
+                RestQuery query = client->from(table.name);
+                change(query);
+                query.eq(QStringLiteral("id"), id.toStdString()).returning(QStringLiteral("id"));
+                return query.execute();
+            },
+            label, RunOptions { .direction = QStringLiteral("upload") });
+        const RestResult written = co_await writing;
+        if (written.rows.is_array() && !written.rows.empty())
+            co_return;
+        // The row rules answer a write they refuse with no row, as they answer one of an id
+        // without a row: a row still there was refused.
+        Task<Json> looking = rowById(backend, runner, table, id, label);
+        const Json left = co_await looking;
+        refused = !left.is_null();
+        if (!refused)
+            co_return;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (refused)
+        throw SyncException(message + QStringLiteral(": Nothing was changed"),
+            { .code = QStringLiteral("WRITE_REFUSED"), .direction = QStringLiteral("upload") });
     rethrowAs(failure, message, "upload", false);
 }
 

@@ -56,9 +56,11 @@ Task<std::vector<Json>> allRowsOf(const RemoteBackend& backend, const Repository
 Task<void> insertRow(const RemoteBackend& backend, const RepositoryRunner& runner, Table table,
     Json row, QString rowUserId, QString label, QString duplicateMessage, QString message);
 
-// One update or delete built by `query` over the client; failures as rethrowAs.
-Task<void> writeRows(const RemoteBackend& backend, const RepositoryRunner& runner,
-    std::function<RestQuery(const BackendClient&)> query, QString label, QString message);
+// The update or delete that `change` makes of the row of `id`, its row asked back. An id
+// without a row changes nothing and succeeds; a row the row rules keep as it is fails with
+// `message` + ": Nothing was changed" ("WRITE_REFUSED"); other failures as rethrowAs.
+Task<void> writeRow(const RemoteBackend& backend, const RepositoryRunner& runner, Table table,
+    QString id, std::function<void(RestQuery&)> change, QString label, QString message);
 
 template<typename Row>
 Task<std::optional<Row>> fetchRow(const RemoteBackend& backend, const RepositoryRunner& runner,

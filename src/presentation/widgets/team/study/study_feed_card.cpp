@@ -301,7 +301,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
 
     const Strategy& play = item.strategy;
     const bool hasNotes = !trimText(item.item.notes()).isEmpty();
-    const std::optional<QString> legend = item.highlight.objectIds.empty()
+    const std::optional<QString> legend = item.highlight.objectIds.isEmpty()
         ? std::nullopt
         : PositionLegend::label(play.activityId(), item.highlight.positionCodes);
     std::optional<QString> title;
