@@ -12,13 +12,13 @@
 // "ratio post_open_vs_bare_fetch_decode <x>".
 #include "../model_json/maximal_play.h"
 #include "../support/median_time.h"
+#include "../support/plain_boxes.h"
 #include "../support/standin_session.h"
 
 #include "box_store/box/box.h"
 #include "box_store/box_store.h"
 #include "core/compression.h"
 #include "core/state/state.h"
-#include "data/models/box/model_type_adapters.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_feed_provider.h"
 #include "data/providers/community/post_detail_providers.h"
@@ -33,7 +33,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -151,12 +150,8 @@ int main(int argc, char** argv)
         published << post.id();
     }
 
-    QTemporaryDir folder;
-    box_store::BoxStore engine;
-    engine.init(folder.path());
-    ModelTypeAdapters::registerAdapters(engine);
-    const auto opener = std::make_shared<const BoxOpener>(
-        engine, folder.path() + QStringLiteral("/safe"), nullptr);
+    const bench::PlainBoxes boxes;
+    const std::shared_ptr<const BoxOpener>& opener = boxes.opener;
     state::ProviderContainer container({
         remoteCommunityRepositoryProvider.overrideWithValue(repository),
         currentUserIdProvider.overrideWithValue(std::optional<QString>(session.userId)),

@@ -1,9 +1,10 @@
 // The community screens' two heavy views, one run.
 // (a) The active feed card of a maximal play (100 objects, 100 keyframes) at 1920 x 1080,
-//     playing. One tick: a 16 ms step of the virtual clock (the player's step) and the whole card
-//     (play, blurred side bands, overlays, action column) rendered into a QImage. Floor,
-//     alternating tick by tick: the playback painter alone painting the same sample of the same
-//     play into a 1920 x 1080 QImage.
+//     playing, its post read by the post's own holder from the local community cache (where a
+//     fetched post is kept; the device offline, so no view is sent). One tick: a 16 ms step of the
+//     virtual clock (the player's step) and the whole card (play, blurred side bands, overlays,
+//     action column) rendered into a QImage. Floor, alternating tick by tick: the playback painter
+//     alone painting the same sample of the same play into a 1920 x 1080 QImage.
 // (b) The profile's post grid of 60 posts (their plays in the thumbnail cache) at 1280 x 800:
 //     built, then scrolled row by row with the viewport rendered into a QImage at each step until
 //     every cell has painted. Floor: for each play, the deep cast of its map, Strategy::tryFromJson
@@ -15,14 +16,19 @@
 
 #include "../model_json/maximal_play.h"
 #include "../support/median_time.h"
+#include "../support/plain_boxes.h"
 #include "../support/playback_floor.h"
 
 #include "activities/bootstrap.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/network/error_text.h"
 #include "core/state/state.h"
+#include "data/providers/auth_provider.h"
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/post_detail_providers.h"
+#include "data/repositories/community/local_community_cache.h"
+#include "data/repositories/community/remote_community_repository.h"
 #include "data/services/sharing/strategy_codec.h"
 #include "domain/animation/animation_pipeline.h"
 #include "presentation/painting/strategy_playback_painter.h"
@@ -81,6 +87,53 @@ CommunityPostMetadata gridPost(int n)
     return CommunityPostMetadata(std::move(fields));
 }
 
+// Whether the task ended without an error within a few seconds of frames; why not, printed as
+// `what` failed.
+bool finished(VirtualScheduler& scheduler, Task<void> task, const char* what)
+{
+    for (int i = 0; i < 2000 && !task.isReady(); ++i) {
+        scheduler.advance(std::chrono::milliseconds(16));
+        settle(scheduler, 1);
+    }
+    if (!task.isReady()) {
+        std::fprintf(stderr, "%s did not end\n", what);
+        return false;
+    }
+    if (const std::exception_ptr error = task.error()) {
+        std::fprintf(stderr, "%s failed: %s\n", what, qPrintable(errorText(error)));
+        return false;
+    }
+    return true;
+}
+
+// Why the card shows no running play: the first step of its road that did not happen.
+QString whyNotPlaying(state::ProviderContainer& container, const CommunityFeedCard& card)
+{
+    const QString postId = QStringLiteral("card");
+    const auto detail = communityPostDetailProvider(postId);
+    if (!container.exists(detail))
+        return QStringLiteral("the card never asked for its post's holder");
+    const PostDetailState state = container.read(detail);
+    if (state.hasError())
+        return QStringLiteral("the post's holder failed: ") + errorText(state.error());
+    if (!state.hasValue())
+        return QStringLiteral("the post's holder is still loading");
+    if (!*state.value())
+        return QStringLiteral("the post's holder found no post \"card\" in the community cache");
+    using Shows = AnimationPlayerWidget::Shows;
+    const Shows shows = card.player()->shows();
+    if (shows == Shows::failed)
+        return QStringLiteral("the card could not read the post's play");
+    if (shows != Shows::play)
+        return QStringLiteral("the card shows no play (neither active nor adjacent)");
+    const StrategyPlayer* player = card.player()->strategyPlayer();
+    if (!player)
+        return QStringLiteral("the card made no player for the play");
+    if (!player->isRunning())
+        return QStringLiteral("the card's player holds still (hidden by the start-up veil?)");
+    return {};
+}
+
 // The profile's list without a backend: the grid's posts, nothing more to load.
 class BenchPosts final : public UserPublishedPosts {
 public:
@@ -104,13 +157,27 @@ int main(int argc, char** argv)
     registerAllActivities();
     VirtualScheduler scheduler;
     const ScopedCurrentScheduler scope(scheduler);
-    state::ProviderContainer container({ userPublishedPostsProvider.overrideWith(
-        [](const QString& key) { return std::make_shared<BenchPosts>(key); }) });
+    // The card's post as the application keeps a fetched one: in the community cache's boxes.
+    const bench::PlainBoxes boxes;
+    const auto cache = std::make_shared<LocalCommunityCache>(boxes.opener);
+    // An offline device: the holder reads the cache and sends no view.
+    const auto offline = std::make_shared<RemoteCommunityRepository>(
+        RemoteBackend { .client = nullptr, .isOnline = [] { return false; } }, nullptr);
+    state::ProviderContainer container({
+        userPublishedPostsProvider.overrideWith(
+            [](const QString& key) { return std::make_shared<BenchPosts>(key); }),
+        localCommunityCacheProvider.overrideWith(
+            [cache](
+                state::Ref&) -> Task<std::shared_ptr<LocalCommunityCache>> { co_return cache; }),
+        remoteCommunityRepositoryProvider.overrideWithValue(offline),
+        currentUserIdProvider.overrideWithValue(std::optional<QString>()),
+    });
 
     const Strategy play = bench::maximalPlay().copyWith({ .activityId = QStringLiteral("rugby") });
     const JsonMap playMap(play.toJson());
+    // The grid's cells take their plays from the thumbnail cache, where the profile's batch
+    // fetch puts them.
     ThumbnailPlays plays;
-    plays.set(QStringLiteral("card"), playMap);
     for (int n = 0; n < gridPosts(); ++n)
         plays.set(QStringLiteral("post-%1").arg(n), playMap);
     container.notifier(thumbnailStrategyCacheProvider)->addAll(plays);
@@ -124,6 +191,24 @@ int main(int argc, char** argv)
     cardFields.tacticalContext = QStringLiteral("Every kind of object, one hundred keyframes");
     cardFields.activityId = QStringLiteral("rugby");
     cardFields.tags = { QStringLiteral("press"), QStringLiteral("cup") };
+    CommunityPostFields postFields;
+    postFields.id = cardFields.id;
+    postFields.authorDisplayName = cardFields.authorDisplayName;
+    postFields.authorHandle = cardFields.authorHandle;
+    postFields.title = cardFields.title;
+    postFields.tacticalContext = cardFields.tacticalContext;
+    postFields.activityId = cardFields.activityId;
+    postFields.tags = cardFields.tags;
+    postFields.strategyData = playMap;
+    postFields.createdAt = DateTime::parse(u"2026-12-20T10:00:00");
+    if (!finished(scheduler, cache->initialize(), "opening the community cache")
+        || !finished(scheduler, cache->cachePost(CommunityPost(std::move(postFields))),
+            "caching the card's post"))
+        return 1;
+    if (!cache->getCachedPost(QStringLiteral("card"))) {
+        std::fprintf(stderr, "the cached post \"card\" does not read back\n");
+        return 1;
+    }
     CommunityFeedCard card(container, nullptr, CommunityPostMetadata(cardFields), true, false);
     card.resize(1920, 1080);
     card.show();
@@ -134,12 +219,12 @@ int main(int argc, char** argv)
         scheduler.advance(std::chrono::milliseconds(16));
         settle(scheduler, 2);
     }
-    std::fprintf(stderr, "card: playing\n");
-    StrategyPlayer* player = card.player()->strategyPlayer();
-    if (!player || !player->isRunning()) {
-        std::fprintf(stderr, "the card's play did not start\n");
+    if (const QString why = whyNotPlaying(container, card); !why.isEmpty()) {
+        std::fprintf(stderr, "the card's play did not start: %s\n", qPrintable(why));
         return 1;
     }
+    std::fprintf(stderr, "card: playing\n");
+    StrategyPlayer* player = card.player()->strategyPlayer();
 
     bench::PlaybackFloor painterFloor(play, PlayerFraming::community);
 
@@ -169,7 +254,8 @@ int main(int argc, char** argv)
     std::printf("ratio feed_card_tick_vs_painter %.3f\n", bench::median(ratios));
     std::printf("ms feed_card_tick_1080p %.3f\n", bench::median(tickMs));
     if (!stillRunning) {
-        std::fprintf(stderr, "the card's play stopped during the ticks\n");
+        std::fprintf(stderr, "the card's play stopped during the ticks: %s\n",
+            qPrintable(whyNotPlaying(container, card)));
         return 1;
     }
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -84,7 +86,7 @@ protected:
     QString send(const QString& line, int limitMs = 30000) { return m_app->send(line, limitMs); }
     void step(const QString& line, int limitMs = 30000)
     {
-        const QString answer = send(line, limitMs);
+        const QString answer = send(line, std::max(limitMs, velmora::testing::answerLimitMs(line)));
         ASSERT_TRUE(answer.startsWith(QStringLiteral("ok")))
             << line.toStdString() << " -> " << answer.toStdString();
     }
@@ -177,7 +179,7 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
     step(QStringLiteral("wait Display Name (optional) 10"));
     step(QStringLiteral("click Display Name (optional)"));
     step(QStringLiteral("type Ann Walker"));
-    step(QStringLiteral("wait Available! 20"));
+    step(velmora::testing::backendWait(QStringLiteral("Available!")));
     step(QStringLiteral("click Email"));
     step(QStringLiteral("type ") + email);
     step(QStringLiteral("click Password"));
@@ -189,12 +191,13 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
     step(QStringLiteral("click OK"));
     step(QStringLiteral("click I agree to the"));
     step(QStringLiteral("click Create Account"));
-    step(QStringLiteral("wait Check Your Email 30"), 40000);
+    step(velmora::testing::backendWait(QStringLiteral("Check Your Email")));
     EXPECT_TRUE(send(QStringLiteral("location")).contains(QStringLiteral("/auth/verify-email")));
 
     ASSERT_TRUE(openNewestLink(email));
     // The page asks every 5 s; once confirmed it says so and goes on to the sign-in tab.
-    step(QStringLiteral("wait Email verified! Please sign in to continue. 30"), 40000);
+    step(velmora::testing::backendWait(
+        QStringLiteral("Email verified! Please sign in to continue.")));
     step(QStringLiteral("wait Welcome Back 10"));
     EXPECT_EQ(
         send(QStringLiteral("location")), QStringLiteral("ok /auth?tab=signin&return=%2Fsettings"));
@@ -204,7 +207,8 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
     step(QStringLiteral("click Password"));
     step(QStringLiteral("type harbor lantern loudly 24"));
     step(QStringLiteral("key Return"));
-    step(QStringLiteral("wait Invalid email or password. Please try again. 40"), 50000);
+    step(velmora::testing::backendWait(
+        QStringLiteral("Invalid email or password. Please try again.")));
     m_app->shot(QStringLiteral("account-walk-wrong-password"));
     step(QStringLiteral("click Password"));
     step(QStringLiteral("key Ctrl+A"));
@@ -265,13 +269,13 @@ TEST_F(AccountWalk, AHandleTakenMeanwhileIsChosenAgainAtSignIn)
     ASSERT_TRUE(velmora::testing::signInOnTab(
         *other, second, password, true, QStringLiteral("/auth/handle-setup")));
     ASSERT_TRUE(velmora::testing::walkLines(*other,
-        { QStringLiteral("wait Choose Username 30"),
-            QStringLiteral("wait This username is unavailable 20") }));
+        { velmora::testing::backendWait(QStringLiteral("Choose Username")),
+            velmora::testing::backendWait(QStringLiteral("This username is unavailable")) }));
     other->shot(QStringLiteral("account-walk-handle-taken"));
     ASSERT_TRUE(velmora::testing::walkLines(*other,
         { QStringLiteral("click Username"), QStringLiteral("key Ctrl+A"),
             QStringLiteral("type hana_second_%1").arg(QCoreApplication::applicationPid()),
-            QStringLiteral("wait Available! 20") }));
+            velmora::testing::backendWait(QStringLiteral("Available!")) }));
     other->shot(QStringLiteral("account-walk-handle-available"));
     ASSERT_TRUE(velmora::testing::walkLines(*other, { QStringLiteral("click Set Username") }));
     EXPECT_TRUE(velmora::testing::walkToLocation(*other, QStringLiteral("/settings"), 30));
@@ -313,7 +317,8 @@ TEST_F(AccountWalk, AFreshDeviceResetsThePasswordWithARecoveryCode)
             QStringLiteral("click Sign In"), QStringLiteral("wait Welcome Back 20"),
             QStringLiteral("click Email"), QStringLiteral("type ") + email,
             QStringLiteral("click Forgot Password?"), QStringLiteral("wait Send Reset Link 20"),
-            QStringLiteral("click Send Reset Link"), QStringLiteral("wait Check Your Email 30") }));
+            QStringLiteral("click Send Reset Link"),
+            velmora::testing::backendWait(QStringLiteral("Check Your Email")) }));
     fresh->shot(QStringLiteral("account-walk-reset-sent"));
     const QString target = followNewestLink(email, QStringLiteral("recovery"));
     ASSERT_TRUE(target.startsWith(QStringLiteral("velmora://"))) << target.toStdString();

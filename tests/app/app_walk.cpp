@@ -13,8 +13,15 @@
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+
 namespace velmora::testing {
 namespace {
+
+// An answer slower than this is named on standard error.
+constexpr qint64 kSlowAnswerMs = 10000;
+// A wait for a text nobody shows: a pause.
+const QString kPause = QStringLiteral("wait \u0001 ");
 
 bool onDisplay()
 {
@@ -129,8 +136,13 @@ QString WalkedApp::send(const QString& command, int timeoutMs)
             m_pending.remove(0, end + 1);
             // Other reports of the process may share its output.
             if (line == QStringLiteral("ok") || line.startsWith(QStringLiteral("ok "))
-                || line.startsWith(QStringLiteral("fail ")))
+                || line.startsWith(QStringLiteral("fail "))) {
+                // What a busy machine slows down, named where a walk's output shows it.
+                if (clock.elapsed() >= kSlowAnswerMs && !command.startsWith(kPause))
+                    std::fprintf(stderr, "walk: %s answered %s after %.1f s\n", qPrintable(command),
+                        qPrintable(line.left(40)), clock.elapsed() / 1000.0);
                 return line;
+            }
             // Kept for failure messages beside what the process wrote on standard error.
             m_errors += "stdout: " + line.toUtf8() + '\n';
         }
@@ -154,7 +166,7 @@ QString WalkedApp::location()
 void WalkedApp::settle(double seconds)
 {
     // Waiting for a text nobody shows lets transitions and fades run out.
-    send(QStringLiteral("wait \u0001 %1").arg(seconds), int(seconds * 1000) + 10000);
+    send(kPause + QString::number(seconds), int(seconds * 1000) + 10000);
 }
 
 QString WalkedApp::shot(const QString& name)
@@ -217,17 +229,26 @@ QString lessonStepText(const QString& lesson, const char* stepId, bool title)
     return QString();
 }
 
+QString backendWait(const QString& text)
+{
+    return QStringLiteral("wait %1 %2").arg(text).arg(kBackendSeconds);
+}
+
+int answerLimitMs(const QString& line)
+{
+    if (line.startsWith(QStringLiteral("wait "))) {
+        bool ok = false;
+        const double seconds = line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1).toDouble(&ok);
+        if (ok)
+            return int(seconds * 1000) + 10000;
+    }
+    return 30000;
+}
+
 ::testing::AssertionResult walkLines(WalkedApp& app, const QStringList& lines)
 {
     for (const QString& line : lines) {
-        int limitMs = 30000;
-        if (line.startsWith(QStringLiteral("wait "))) {
-            bool ok = false;
-            const double seconds = line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1).toDouble(&ok);
-            if (ok)
-                limitMs = int(seconds * 1000) + 10000;
-        }
-        const QString answer = app.send(line, limitMs);
+        const QString answer = app.send(line, answerLimitMs(line));
         if (answer != QStringLiteral("ok")) {
             app.failureShot();
             return ::testing::AssertionFailure()
@@ -280,11 +301,12 @@ QString lessonStepText(const QString& lesson, const char* stepId, bool title)
             QStringLiteral("click Sign In"), QStringLiteral("wait Sign Up 20"),
             QStringLiteral("click Sign Up"), QStringLiteral("wait Display Name (optional) 10"),
             QStringLiteral("click Display Name (optional)"), QStringLiteral("type ") + name,
-            QStringLiteral("wait Available! 20"), QStringLiteral("click Email"),
+            backendWait(QStringLiteral("Available!")), QStringLiteral("click Email"),
             QStringLiteral("type ") + email, QStringLiteral("click Password"),
             QStringLiteral("type ") + password, QStringLiteral("click Confirm Password"),
             QStringLiteral("type ") + password, QStringLiteral("click I agree to the"),
-            QStringLiteral("click Create Account"), QStringLiteral("wait Check Your Email 40") });
+            QStringLiteral("click Create Account"),
+            backendWait(QStringLiteral("Check Your Email")) });
     if (!done)
         return done;
     return walkToLocation(app, QStringLiteral("/auth/verify-email"));
@@ -315,19 +337,44 @@ QString lessonStepText(const QString& lesson, const char* stepId, bool title)
 ::testing::AssertionResult signInOnTab(WalkedApp& app, const QString& email,
     const QString& password, bool savesCodes, const QString& landing)
 {
-    QStringList lines { QStringLiteral("wait Welcome Back 40"), QStringLiteral("click Email"),
+    QStringList lines { backendWait(QStringLiteral("Welcome Back")), QStringLiteral("click Email"),
         QStringLiteral("type ") + email, QStringLiteral("click Password"),
         QStringLiteral("type ") + password,
         // The password's Return signs in (the tab bar reads "Sign In" too).
         QStringLiteral("key Return") };
     if (savesCodes)
-        lines += { QStringLiteral("wait Save Your Recovery Codes 90"),
+        lines += { backendWait(QStringLiteral("Save Your Recovery Codes")),
             QStringLiteral("click I've Saved My Codes") };
     ::testing::AssertionResult done = walkLines(app, lines);
     if (!done)
         return done;
-    return walkToLocation(app, landing, 30);
+    return walkToLocation(app, landing, kBackendSeconds);
 }
+
+namespace {
+
+// The reply's body once it has finished, and its HTTP status (0 when the stand-in gave no
+// answer). A busy stand-in answers late, not never: the limit only ends the wait for one that
+// hangs.
+QByteArray awaitBody(QNetworkReply* reply, int* status = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply->isFinished() && clock.elapsed() < kBackendSeconds * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!reply->isFinished()) {
+        std::fprintf(stderr, "walk: no answer to %s within %d s\n", qPrintable(reply->url().path()),
+            kBackendSeconds);
+        reply->abort();
+    }
+    if (status)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+} // namespace
 
 Json AppWalk::control(const QByteArray& method, const QString& path, const Json& body)
 {
@@ -337,30 +384,9 @@ Json AppWalk::control(const QByteArray& method, const QString& path, const Json&
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray payload
         = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-    QNetworkReply* reply = manager.sendCustomRequest(request, method, payload);
-    QElapsedTimer clock;
-    clock.start();
-    while (!reply->isFinished() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    return Json::parse(answer.toStdString(), nullptr, false);
+    return Json::parse(awaitBody(manager.sendCustomRequest(request, method, payload)).toStdString(),
+        nullptr, false);
 }
-
-namespace {
-
-QByteArray awaitBody(QNetworkReply* reply)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!reply->isFinished() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-} // namespace
 
 Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
     const QString& password, const QString& path)
@@ -375,15 +401,16 @@ Json sendAsUser(const QString& baseUrl, const QString& anonKey, const QString& e
     QNetworkRequest signIn(QUrl(baseUrl + "/auth/v1/token?grant_type=password"));
     signIn.setRawHeader("apikey", anonKey.toUtf8());
     signIn.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const Json session = Json::parse(
-        awaitBody(manager.post(signIn,
-                      QByteArray::fromStdString(Json {
-                          { "email", email.toStdString() }, { "password", password.toStdString() } }
-                                                    .dump())))
-            .toStdString(),
-        nullptr, false);
-    if (!session.is_object() || !session.contains("access_token"))
+    const QByteArray credentials = QByteArray::fromStdString(
+        Json { { "email", email.toStdString() }, { "password", password.toStdString() } }.dump());
+    int status = 0;
+    const QByteArray answer = awaitBody(manager.post(signIn, credentials), &status);
+    const Json session = Json::parse(answer.toStdString(), nullptr, false);
+    if (!session.is_object() || !session.contains("access_token")) {
+        std::fprintf(stderr, "walk: the sign-in of %s answered %d %s\n", qPrintable(email), status,
+            answer.left(300).constData());
         return Json(Json::value_t::discarded);
+    }
     QNetworkRequest request(QUrl(baseUrl + path));
     request.setRawHeader("apikey", anonKey.toUtf8());
     request.setRawHeader("Authorization",
@@ -426,6 +453,19 @@ QString followMailLink(
 Json AppWalk::readAs(const QString& email, const QString& password, const QString& path)
 {
     return readAsUser(s_current->baseUrl(), s_current->anonKey(), email, password, path);
+}
+
+Json AppWalk::readAsUntil(const QString& email, const QString& password, const QString& path,
+    const std::function<bool(const Json&)>& holds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Json rows = readAs(email, password, path);
+    while (!holds(rows) && clock.elapsed() < kBackendSeconds * 1000) {
+        m_app->settle(0.5);
+        rows = readAs(email, password, path);
+    }
+    return rows;
 }
 
 Json AppWalk::sendAs(const QString& email, const QString& password, const QByteArray& method,
@@ -504,7 +544,8 @@ Json AppWalk::outbox(const QString& email)
         return done;
     if (followMail(email, QStringLiteral("signup")).isEmpty())
         return ::testing::AssertionFailure() << "no confirmation mail for " << email.toStdString();
-    return walkLines(app, { QStringLiteral("wait Welcome Back 30") });
+    // The verification page asks the backend every 5 s whether the address is confirmed.
+    return walkLines(app, { backendWait(QStringLiteral("Welcome Back")) });
 }
 
 void AppWalk::TearDownTestSuite() { }

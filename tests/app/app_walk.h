@@ -11,9 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace velmora::testing {
+
+// How long a walk waits for what needs the backend's answer (a sign-in, a handle check, a sync,
+// a team's change, a read of the stand-in): the application gives one call up to 60 s, and on a
+// busy machine it may hold a call that long while it believes itself offline, until its
+// recovery probe answers. A shorter wait fails a walk that a slow machine only delays.
+constexpr int kBackendSeconds = 90;
+
+// The driver line that waits kBackendSeconds for `text`.
+QString backendWait(const QString& text);
+
+// How long the test waits for the answer to driver line `line`: a "wait TEXT N" its N seconds
+// and ten more, any other line 30 s.
+int answerLimitMs(const QString& line);
 
 // One real `velmora` process with a profile of its own (HOME and XDG folders in a temporary
 // folder), against a stand-in, driven through its walk driver: each command line is answered
@@ -86,9 +100,11 @@ private:
 // failure of the running test when the lesson has no such step.
 QString lessonStepText(const QString& lesson, const char* stepId, bool title = true);
 // Asks for the location until it starts with `prefix`.
-::testing::AssertionResult walkToLocation(WalkedApp& app, const QString& prefix, int seconds = 20);
+::testing::AssertionResult walkToLocation(
+    WalkedApp& app, const QString& prefix, int seconds = kBackendSeconds);
 // Signs in to the backend at `baseUrl` as `email` and reads `path` (a REST table query) as that
-// user; a discarded value when the sign-in is refused.
+// user; a discarded value when the sign-in is refused or the backend does not answer within
+// kBackendSeconds (the reason on standard error).
 Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
     const QString& password, const QString& path);
 // The same for a write (`body` as JSON, the written rows answered), as a modified client sends
@@ -137,15 +153,19 @@ protected:
     ::testing::AssertionResult click(const QString& text);
     ::testing::AssertionResult type(const QString& text);
     ::testing::AssertionResult key(const QString& name);
-    ::testing::AssertionResult waitFor(const QString& text, int seconds = 20);
-    ::testing::AssertionResult waitGone(const QString& text, int seconds = 20);
+    // Waits end as soon as what they wait for is so; by default they wait as long as a backend
+    // answer may take (kBackendSeconds), as much of what a walk waits for comes from one.
+    ::testing::AssertionResult waitFor(const QString& text, int seconds = kBackendSeconds);
+    ::testing::AssertionResult waitGone(const QString& text, int seconds = kBackendSeconds);
     // Waits until the location starts with `prefix`.
-    ::testing::AssertionResult waitForLocation(const QString& prefix, int seconds = 20);
+    ::testing::AssertionResult waitForLocation(
+        const QString& prefix, int seconds = kBackendSeconds);
     QString location() { return m_app->location(); }
-    // One driver line and its answer.
-    QString send(const QString& line, int timeoutMs = 30000)
+    // One driver line and its answer, waited for as long as the line may take (answerLimitMs)
+    // unless `timeoutMs` says otherwise.
+    QString send(const QString& line, int timeoutMs = 0)
     {
-        return m_app->send(line, timeoutMs);
+        return m_app->send(line, timeoutMs > 0 ? timeoutMs : answerLimitMs(line));
     }
     void shot(const QString& name) { m_app->shot(name); }
     QString folder() const { return m_app->profile(); }
@@ -161,6 +181,11 @@ protected:
     static Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
     // Signs in to the stand-in as `email` and reads `path` (a REST table query) as that user.
     static Json readAs(const QString& email, const QString& password, const QString& path);
+    // The same, read again while the window runs until `holds` is true of the answer (what a
+    // sync or a change the window sent must have left in the cloud) or kBackendSeconds pass;
+    // the last answer.
+    Json readAsUntil(const QString& email, const QString& password, const QString& path,
+        const std::function<bool(const Json&)>& holds);
     // See sendAsUser (the suite's stand-in).
     static Json sendAs(const QString& email, const QString& password, const QByteArray& method,
         const QString& path, const Json& body);

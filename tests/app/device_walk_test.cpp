@@ -68,7 +68,7 @@ TEST_F(DeviceWalk, TheTrustedDeviceHandsTheKeysToANewOne)
         QElapsedTimer clock;
         clock.start();
         Json rows;
-        while (clock.elapsed() < 60000) {
+        while (clock.elapsed() < kBackendSeconds * 1000) {
             rows = readAs(email, password, QStringLiteral("/rest/v1/strategies?select=id"));
             if (rows.is_array() && !rows.empty())
                 break;
@@ -106,7 +106,7 @@ TEST_F(DeviceWalk, TheTrustedDeviceHandsTheKeysToANewOne)
     ASSERT_TRUE(code.is_object() && code.contains("r") && code.contains("k") && code.contains("e"))
         << code.dump();
     ASSERT_TRUE(walkLines(*other, { waitingFor(code) }));
-    ASSERT_TRUE(waitFor(QStringLiteral("New Device Requesting Access"), 40));
+    ASSERT_TRUE(waitFor(QStringLiteral("New Device Requesting Access")));
     EXPECT_TRUE(waitFor(QSysInfo::machineHostName(), 5));
     shot(QStringLiteral("device-walk-request"));
 
@@ -116,12 +116,12 @@ TEST_F(DeviceWalk, TheTrustedDeviceHandsTheKeysToANewOne)
     ASSERT_TRUE(click(QStringLiteral("Password")));
     ASSERT_TRUE(type(QStringLiteral("not the password 0")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Incorrect password"), 40));
+    ASSERT_TRUE(waitFor(QStringLiteral("Incorrect password")));
     shot(QStringLiteral("device-walk-wrong-password"));
     ASSERT_TRUE(key(QStringLiteral("Ctrl+A")));
     ASSERT_TRUE(type(password));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Device authorized successfully"), 60));
+    ASSERT_TRUE(waitFor(QStringLiteral("Device authorized successfully")));
 
     ASSERT_TRUE(walkLines(*other, { QStringLiteral("wait Device authorized successfully! 60") }));
     other->shot(QStringLiteral("device-walk-authorized"));
@@ -143,26 +143,27 @@ TEST_F(DeviceWalk, TheTrustedDeviceHandsTheKeysToANewOne)
     const Json again = showCode();
     ASSERT_TRUE(again.is_object() && again.contains("r")) << again.dump();
     ASSERT_TRUE(walkLines(*other, { waitingFor(again) }));
-    ASSERT_TRUE(waitFor(QStringLiteral("New Device Requesting Access"), 40));
+    ASSERT_TRUE(waitFor(QStringLiteral("New Device Requesting Access")));
     ASSERT_TRUE(click(QStringLiteral("Reject")));
-    ASSERT_TRUE(walkLines(
-        *other, { QStringLiteral("wait Authorization was rejected by the trusted device 40") }));
+    ASSERT_TRUE(walkLines(*other,
+        { backendWait(QStringLiteral("Authorization was rejected by the trusted device")) }));
     other->shot(QStringLiteral("device-walk-rejected"));
 
     // A revokes B from its trusted devices: both carry this machine's name, A's row its badge.
     const QString name = QSysInfo::machineHostName();
     ASSERT_TRUE(walkLines(app(),
-        { QStringLiteral("push /settings"), QStringLiteral("wait Trusted Devices 30"),
-            QStringLiteral("click Trusted Devices"), QStringLiteral("wait 2 active devices 30") }));
+        { QStringLiteral("push /settings"), backendWait(QStringLiteral("Trusted Devices")),
+            QStringLiteral("click Trusted Devices"),
+            backendWait(QStringLiteral("2 active devices")) }));
     EXPECT_TRUE(waitFor(name + QStringLiteral(", This"), 5)) << "this device's row";
     shot(QStringLiteral("device-walk-trusted-devices"));
     ASSERT_TRUE(click(name));
-    ASSERT_TRUE(waitFor(QStringLiteral("Revoke Device"), 20)) << "B's details, not A's";
+    ASSERT_TRUE(waitFor(QStringLiteral("Revoke Device"))) << "B's details, not A's";
     ASSERT_TRUE(click(QStringLiteral("Revoke Device")));
     ASSERT_TRUE(waitFor(QStringLiteral("Revoke Device?"), 20));
     ASSERT_TRUE(click(QStringLiteral("Revoke")));
     ASSERT_TRUE(waitFor(QStringLiteral("\"%1\" has been revoked").arg(name), 40));
-    EXPECT_TRUE(waitFor(QStringLiteral("1 revoked"), 20));
+    EXPECT_TRUE(waitFor(QStringLiteral("1 revoked")));
     shot(QStringLiteral("device-walk-revoked"));
     const Json statuses
         = readAs(email, password, QStringLiteral("/rest/v1/device_sessions?select=status"));

@@ -53,14 +53,14 @@ TEST_F(AppWalk, APostShownInTheFeedCountsAView)
     ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
     ASSERT_TRUE(click(QStringLiteral("Discover")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));
     // The seed gave post 30 three hundred views; the check fails with the count it found.
     const QString check = QStringLiteral(
         "DO $$ DECLARE n integer; BEGIN SELECT view_count INTO n FROM public.community_posts"
         " WHERE id = '%1'; IF n <> 301 THEN RAISE EXCEPTION 'views: %', n; END IF; END $$")
                               .arg(postId(30));
     Json answer;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < kBackendSeconds * 4; ++round) {
         answer = control("POST", QStringLiteral("/sql"), Json { { "sql", check.toStdString() } });
         if (answer.is_object() && answer.empty())
             break;
@@ -102,7 +102,7 @@ TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
     ASSERT_TRUE(click(QStringLiteral("Discover")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
     // The feed, not a route page: the newest post's card with its actions.
-    const bool feedShown = waitFor(QStringLiteral("Walk play 30"), 30);
+    const bool feedShown = waitFor(QStringLiteral("Walk play 30"));
     shot(QStringLiteral("app-discover"));
     ASSERT_TRUE(feedShown);
     EXPECT_TRUE(waitFor(QStringLiteral("@coach_ann")));
@@ -116,33 +116,33 @@ TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
     // Save copies the play into the playbook: the snack says so, the button turns to "Saved"
     // and the playbook lists the play under the post's title.
     ASSERT_TRUE(click(QStringLiteral("Save")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Saved to Playbook"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Saved to Playbook")));
     EXPECT_TRUE(waitFor(QStringLiteral("Saved")));
     shot(QStringLiteral("app-saved"));
     ASSERT_TRUE(click(QStringLiteral("Playbook")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 29"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 29")));
     shot(QStringLiteral("app-playbook-saved"));
     ASSERT_TRUE(click(QStringLiteral("Discover")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));
 
     // Open shows the play read-only in the editor; back returns to the feed.
     ASSERT_TRUE(click(QStringLiteral("Open")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor")));
     ASSERT_TRUE(send(QStringLiteral("push /help")).startsWith("ok"));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));
 
     // The author's name opens the profile.
     ASSERT_TRUE(click(QStringLiteral("@coach_ann")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/community/profile/coach_ann")));
     ASSERT_TRUE(send(QStringLiteral("push /help")).startsWith("ok"));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));
 
     // Search, a result, its post.
     ASSERT_TRUE(click(QStringLiteral("Search community...")));
     ASSERT_TRUE(type(QStringLiteral("play 7")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 7"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 7")));
     shot(QStringLiteral("app-search"));
     ASSERT_TRUE(click(QStringLiteral("Walk play 7")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/community/post/")));
@@ -172,7 +172,7 @@ TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
 
     // A shared link opens the post.
     ASSERT_TRUE(send(QStringLiteral("push /c/") + postId(12)).startsWith("ok"));
-    EXPECT_TRUE(waitFor(QStringLiteral("Walk play 12"), 20));
+    EXPECT_TRUE(waitFor(QStringLiteral("Walk play 12")));
 }
 
 // A post whose title holds a star, behind more newer posts than one page that the backend's
@@ -201,7 +201,7 @@ TEST_F(AppWalk, AStarSearchFindsAnOlderPost)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
     ASSERT_TRUE(click(QStringLiteral("Search community...")));
     ASSERT_TRUE(type(QStringLiteral("3*2")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Overlap 3*2 old"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Overlap 3*2 old")));
     EXPECT_FALSE(waitFor(QStringLiteral("No results"), 1));
     EXPECT_FALSE(waitFor(QStringLiteral("Overlap 3x2 near 24"), 1)) << "only literal matches";
     shot(QStringLiteral("app-star-search"));
@@ -237,7 +237,7 @@ TEST_F(SignedInDiscoverWalk, ACoachSharesAPostReportsItAndSeesTheAuthorsProfile)
     ASSERT_TRUE(signInOnTab(app(), email, password, true));
     ASSERT_TRUE(click(QStringLiteral("Discover")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));
     shot(QStringLiteral("app-discover-signed-in"));
     // Share: the clip is made (or the thumbnail or text taken), then the sheet opens.
     ASSERT_TRUE(click(QStringLiteral("Share")));
@@ -257,18 +257,17 @@ TEST_F(SignedInDiscoverWalk, ACoachSharesAPostReportsItAndSeesTheAuthorsProfile)
     shot(QStringLiteral("app-report-sheet"));
     ASSERT_TRUE(click(QStringLiteral("Spam or misleading")));
     ASSERT_TRUE(click(QStringLiteral("Send report")));
-    ASSERT_TRUE(
-        waitFor(QStringLiteral("Report sent. We'll review it within 7 business days."), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Report sent. We'll review it within 7 business days.")));
     ASSERT_TRUE(click(QStringLiteral("View")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/community/my-reports")));
     ASSERT_TRUE(waitFor(QStringLiteral("Spam or misleading"), 20));
     shot(QStringLiteral("app-my-reports"));
     // The author's profile: the header and the grid of their posts.
     ASSERT_TRUE(send(QStringLiteral("push /help")).startsWith("ok"));
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));
     ASSERT_TRUE(click(QStringLiteral("@coach_ann")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/community/profile/coach_ann")));
-    ASSERT_TRUE(waitFor(QStringLiteral("First post Dec 2026"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("First post Dec 2026")));
     // The count is of the posts this reader may see: the hidden one is not among them.
     EXPECT_TRUE(waitFor(QStringLiteral("29")));
     ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));

@@ -197,7 +197,7 @@ TEST_F(HomeWalk, APlayerWhoJoinsSeesTheTeamsPlayOnTheHome)
     // Home again, by the bottom navigation.
     ASSERT_TRUE(step(player, QStringLiteral("click Home")));
     ASSERT_TRUE(reach(player, QStringLiteral("/player")));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("Team Strategies"), 60));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Team Strategies")));
     EXPECT_TRUE(waitOn(player, QStringLiteral("1 shared strategy"), 10));
     EXPECT_NE(player.send(QStringLiteral("wait Ask my coach 1")), QStringLiteral("ok"))
         << "a member is not invited to a team";
@@ -207,7 +207,7 @@ TEST_F(HomeWalk, APlayerWhoJoinsSeesTheTeamsPlayOnTheHome)
     player.shot(QStringLiteral("home-player-joined"));
     ASSERT_TRUE(step(player, QStringLiteral("click Open team playbook")));
     ASSERT_TRUE(reach(player, QStringLiteral("/team/strategies")));
-    EXPECT_TRUE(waitOn(player, QStringLiteral("2 v 1 Passing Drill"), 30));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("2 v 1 Passing Drill")));
 }
 
 } // namespace

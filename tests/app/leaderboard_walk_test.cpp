@@ -26,7 +26,7 @@ TEST_F(AppWalk, PlayerEarnsAnAchievementAndSeesTheLeaderboard)
 
     // The leaderboard goes on from the members screen.
     ASSERT_TRUE(send(QStringLiteral("push /team/manage")).startsWith(QStringLiteral("ok")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Weekly leaderboard"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Weekly leaderboard")));
     // The members arrive after the page: its rows are built again once they do.
     coach.settle(2);
     ASSERT_TRUE(click(QStringLiteral("Weekly leaderboard")));
@@ -42,7 +42,7 @@ TEST_F(AppWalk, PlayerEarnsAnAchievementAndSeesTheLeaderboard)
 
     // The shared drill, played to its end, then back.
     ASSERT_TRUE(openTeamLibrary(player));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("2 v 1 Passing Drill"), 60));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("2 v 1 Passing Drill")));
     ASSERT_TRUE(step(player, QStringLiteral("click 2 v 1 Passing Drill")));
     ASSERT_TRUE(reach(player, QStringLiteral("/strategy-editor/"), 60));
     ASSERT_TRUE(steps(player, { QStringLiteral("wait Play 60"), QStringLiteral("click Play") }));
@@ -54,7 +54,7 @@ TEST_F(AppWalk, PlayerEarnsAnAchievementAndSeesTheLeaderboard)
     }
     player.shot(QStringLiteral("leaderboard-walk-played"));
     ASSERT_TRUE(steps(player,
-        { QStringLiteral("click Back"), QStringLiteral("wait Team Strategies 30"),
+        { QStringLiteral("click Back"), backendWait(QStringLiteral("Team Strategies")),
             QStringLiteral("click Back") }));
     // The finished view's refresh records the unlocks while the player looks round.
     player.settle(5);
@@ -66,14 +66,14 @@ TEST_F(AppWalk, PlayerEarnsAnAchievementAndSeesTheLeaderboard)
             QStringLiteral("wait First Steps 10") }));
     player.shot(QStringLiteral("leaderboard-walk-first-steps"));
     ASSERT_TRUE(steps(player,
-        { QStringLiteral("click Nice!"), QStringLiteral("wait Team Player 30"),
+        { QStringLiteral("click Nice!"), backendWait(QStringLiteral("Team Player")),
             QStringLiteral("click Nice!") }));
 
     // The gallery counts both; the leaderboard shows the player's own row.
     ASSERT_TRUE(steps(player,
         { QStringLiteral("push /team"), QStringLiteral("wait My achievements 30"),
             QStringLiteral("click My achievements"),
-            QStringLiteral("wait Achievements (2/17) 30") }));
+            backendWait(QStringLiteral("Achievements (2/17)")) }));
     player.shot(QStringLiteral("leaderboard-walk-gallery"));
     ASSERT_TRUE(steps(player,
         { QStringLiteral("click Back"), QStringLiteral("wait Questions 30"),

@@ -79,8 +79,9 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     shot(QStringLiteral("plans-walk-list"));
 
     // Stored on the account, sealed: no text in clear.
-    app().settle(2);
-    const Json rows = readAs(email, kPassword, QStringLiteral("/rest/v1/personal_plans?select=*"));
+    const Json rows
+        = readAsUntil(email, kPassword, QStringLiteral("/rest/v1/personal_plans?select=*"),
+            [](const Json& rows) { return rows.is_array() && !rows.empty(); });
     ASSERT_TRUE(rows.is_array() && rows.size() == 1) << rows.dump();
     EXPECT_EQ(rows[0].dump().find("Tuesday"), std::string::npos);
 
@@ -116,13 +117,13 @@ TEST_F(PlansWalk, CoachPlansPersonalAndTeamSessions)
 
     // The team, from the library's Team tab; the drill, saved to the playbook, shared with it.
     ASSERT_TRUE(send(QStringLiteral("push /strategy-browser?tab=team")).startsWith("ok"));
-    ASSERT_TRUE(waitFor(QStringLiteral("Create Team"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Team")));
     ASSERT_TRUE(click(QStringLiteral("Create Team")));
     ASSERT_TRUE(waitFor(QStringLiteral("Give your team a name"), 20));
     ASSERT_TRUE(click(QStringLiteral("Team Name")));
     ASSERT_TRUE(type(QStringLiteral("harbour owls")));
     ASSERT_TRUE(click(QStringLiteral("Create Team")));
-    ASSERT_TRUE(waitFor(QStringLiteral("1 member"), 60));
+    ASSERT_TRUE(waitFor(QStringLiteral("1 member")));
     ASSERT_TRUE(shareDrillWithTeam(app()));
 
     // Home tab, the month, tomorrow's "New Plan": just for the coach.

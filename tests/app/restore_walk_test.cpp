@@ -37,15 +37,16 @@ void backUpASyncedLibrary(WalkedApp& app, const QString& name, const QString& em
     Json rows;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 60000) {
+    while (clock.elapsed() < kBackendSeconds * 1000) {
         rows = cloudPlays();
         if (rows.is_array() && !rows.empty())
             break;
         app.settle(1);
     }
     ASSERT_TRUE(rows.is_array() && rows.size() == 1) << rows.dump();
-    // The folder's upload follows the plays' in the same sync.
-    app.settle(2);
+    // The folder's upload follows the plays' in the same sync: the backup comes once nothing
+    // waits.
+    ASSERT_TRUE(walkLines(app, { backendWait(QStringLiteral("All changes synced")) }));
     ASSERT_TRUE(walkLines(app,
         { QStringLiteral("click Backup Data"), QStringLiteral("wait Create Backup 20"),
             QStringLiteral("click Create Backup"), QStringLiteral("wait Backup Complete 60") }));
@@ -75,8 +76,10 @@ void restoreThenSignIn(
     ASSERT_TRUE(walkLines(other,
         { QStringLiteral("push /settings"), QStringLiteral("wait Sync Now 30"),
             QStringLiteral("click Sync") }));
-    // The sync has run once its time shows.
-    other.settle(8);
+    // The sync has run once it reads synced with nothing waiting.
+    ASSERT_TRUE(walkLines(other,
+        { backendWait(QStringLiteral("All synced")),
+            backendWait(QStringLiteral("All changes synced")) }));
 }
 
 TEST_F(AppWalk, ARestoreThenSignInKeepsOnePlay)
@@ -119,7 +122,10 @@ TEST_F(AppWalk, ARestoreThenSignInKeepsOneFolder)
     backUpASyncedLibrary(app(), QStringLiteral("Fenna Folder"), email, password,
         QStringLiteral("Attacking"), cloudPlays, &file);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(cloudFolders().size(), 1u) << cloudFolders().dump();
+    const Json uploaded = readAsUntil(email, password,
+        QStringLiteral("/rest/v1/strategy_groups?select=id&deleted_at=is.null"),
+        [](const Json& rows) { return rows.is_array() && rows.size() == 1; });
+    ASSERT_EQ(uploaded.size(), 1u) << uploaded.dump();
 
     std::unique_ptr<WalkedApp> other = secondApp(firstScreenText());
     restoreThenSignIn(*other, file, email, password);

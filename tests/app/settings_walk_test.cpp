@@ -330,7 +330,7 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
             QStringLiteral("click Email"), QStringLiteral("type ") + email,
             QStringLiteral("click Password"), QStringLiteral("type ") + changed,
             QStringLiteral("key Return"),
-            QStringLiteral("wait Invalid email or password. Please try again. 40") }));
+            backendWait(QStringLiteral("Invalid email or password. Please try again.")) }));
     shot(QStringLiteral("settings-walk-deleted-sign-in"));
     ASSERT_TRUE(click(QStringLiteral("Back")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
@@ -357,7 +357,7 @@ TEST_F(SettingsWalk, SigningOutOfflineNamesTheChangesThatWouldBeLost)
     ASSERT_TRUE(signInOnTab(app(), email, password, true));
     ASSERT_TRUE(walkLines(app(),
         { QStringLiteral("push /settings"), QStringLiteral("wait Sync Now 30"),
-            QStringLiteral("click Sync"), QStringLiteral("wait All synced 60") }));
+            QStringLiteral("click Sync"), backendWait(QStringLiteral("All synced")) }));
 
     control("PUT", QStringLiteral("/offline"), Json { { "offline", true } });
     // A pass that the drop catches in flight goes on retrying inside its call's 60 s budget,
@@ -370,8 +370,8 @@ TEST_F(SettingsWalk, SigningOutOfflineNamesTheChangesThatWouldBeLost)
 
     ASSERT_TRUE(click(QStringLiteral("Sign Out")));
     ASSERT_TRUE(waitFor(QStringLiteral("Are you sure you want to sign out?")));
-    ASSERT_TRUE(
-        waitFor(QStringLiteral("2 changes have not reached the cloud and will be lost."), 30));
+    // The confirmation first tries to send what waits, and names what is left once that fails.
+    ASSERT_TRUE(waitFor(QStringLiteral("2 changes have not reached the cloud and will be lost.")));
     shot(QStringLiteral("settings-walk-sign-out-offline"));
     ASSERT_TRUE(click(QStringLiteral("Cancel")));
     ASSERT_TRUE(waitGone(QStringLiteral("2 changes have not reached the cloud and will be lost.")));
@@ -381,8 +381,10 @@ TEST_F(SettingsWalk, SigningOutOfflineNamesTheChangesThatWouldBeLost)
     control("PUT", QStringLiteral("/offline"), Json { { "offline", false } });
     ASSERT_TRUE(waitFor(QStringLiteral("Manually trigger sync"), 90));
     ASSERT_TRUE(click(QStringLiteral("Sync")));
-    EXPECT_TRUE(waitFor(QStringLiteral("All changes synced"), 60));
-    const Json rows = readAs(email, password, QStringLiteral("/rest/v1/strategy_groups?select=id"));
+    EXPECT_TRUE(waitFor(QStringLiteral("All changes synced")));
+    const Json rows
+        = readAsUntil(email, password, QStringLiteral("/rest/v1/strategy_groups?select=id"),
+            [](const Json& rows) { return rows.is_array() && rows.size() == 2; });
     EXPECT_TRUE(rows.is_array() && rows.size() == 2) << rows.dump();
 }
 
@@ -406,20 +408,16 @@ TEST_F(SettingsWalk, ATeamCoachTurnsOneKindOfNotificationOff)
 
     ASSERT_TRUE(steps(app(),
         { QStringLiteral("push /settings"), QStringLiteral("wait Notifications 30"),
-            QStringLiteral("click Notifications"), QStringLiteral("wait Team strategies 30") }));
+            QStringLiteral("click Notifications"),
+            backendWait(QStringLiteral("Team strategies")) }));
     EXPECT_TRUE(waitForLocation(QStringLiteral("/settings/notifications")));
     EXPECT_TRUE(waitFor(QStringLiteral("Questions & replies"), 5));
     shot(QStringLiteral("settings-walk-notifications"));
     ASSERT_TRUE(click(QStringLiteral("Team strategies")));
-    Json rows;
-    for (int second = 0; second < 30; ++second) {
-        rows = readAs(address, password,
-            QStringLiteral("/rest/v1/team_notification_prefs?select=plan_events,strategy_events,"
-                           "thread_events,reminders"));
-        if (rows.is_array() && !rows.empty())
-            break;
-        app().settle(1);
-    }
+    const Json rows = readAsUntil(address, password,
+        QStringLiteral("/rest/v1/team_notification_prefs?select=plan_events,strategy_events,"
+                       "thread_events,reminders"),
+        [](const Json& rows) { return rows.is_array() && !rows.empty(); });
     ASSERT_TRUE(rows.is_array() && rows.size() == 1) << rows.dump();
     EXPECT_EQ(rows[0].value("strategy_events", true), false) << rows.dump();
     EXPECT_EQ(rows[0].value("plan_events", false), true) << rows.dump();
@@ -429,7 +427,8 @@ TEST_F(SettingsWalk, ATeamCoachTurnsOneKindOfNotificationOff)
     // Opened again, the page reads the row back.
     ASSERT_TRUE(steps(app(),
         { QStringLiteral("click Back"), QStringLiteral("wait Notifications 30"),
-            QStringLiteral("click Notifications"), QStringLiteral("wait Team strategies 30") }));
+            QStringLiteral("click Notifications"),
+            backendWait(QStringLiteral("Team strategies")) }));
     shot(QStringLiteral("settings-walk-notifications-off"));
 }
 

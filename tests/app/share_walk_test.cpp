@@ -91,16 +91,16 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
         EXPECT_FALSE(fresh.location().contains(link.fragment()))
             << "the key never enters a location";
         ASSERT_TRUE(walkLines(fresh,
-            { QStringLiteral("wait Tuesday squad 40"),
+            { backendWait(QStringLiteral("Tuesday squad")),
                 QStringLiteral("wait Switch to Player Role 10") }));
         fresh.shot(QStringLiteral("share-walk-fresh-received"));
         ASSERT_TRUE(walkLines(fresh,
             { QStringLiteral("click Switch to Player Role"),
                 QStringLiteral("wait Switch to Player 10"),
                 QStringLiteral("click Switch to Player"),
-                QStringLiteral("wait Import to My Strategies 20"),
+                backendWait(QStringLiteral("Import to My Strategies")),
                 QStringLiteral("click Import to My Strategies"),
-                QStringLiteral("wait Strategy imported as static copy 40") }));
+                backendWait(QStringLiteral("Strategy imported as static copy")) }));
         // The library lists the copy with its badge.
         ASSERT_TRUE(walkToLocation(fresh, QStringLiteral("/strategy-browser"), 20));
         ASSERT_TRUE(walkLines(fresh,
@@ -112,7 +112,7 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     ASSERT_TRUE(click(QStringLiteral("More options")));
     ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy"), 10));
     ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Tuesday squad"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Tuesday squad")));
     ASSERT_TRUE(waitFor(QStringLiteral("Active"), 5));
     shot(QStringLiteral("share-walk-links"));
     ASSERT_TRUE(click(QStringLiteral("Show link")));
@@ -125,7 +125,7 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/s/"), 30));
     EXPECT_FALSE(location().contains(link.fragment())) << "the key never enters a location";
     ASSERT_TRUE(waitFor(QStringLiteral("Shared Strategy"), 20));
-    ASSERT_TRUE(waitFor(QStringLiteral("Tuesday squad"), 40));
+    ASSERT_TRUE(waitFor(QStringLiteral("Tuesday squad")));
     // A coach may not import a share that does not allow editing.
     ASSERT_TRUE(waitFor(QStringLiteral("Switch to Player Role"), 10));
     shot(QStringLiteral("share-walk-received"));
@@ -222,9 +222,9 @@ TEST_F(ShareWalk, AnImportedPlayIsInThePlaybookAtOnce)
     ASSERT_TRUE(recipient->openLink(link, &error)) << error.toStdString();
     ASSERT_TRUE(walkToLocation(*recipient, QStringLiteral("/s/"), 30));
     ASSERT_TRUE(walkLines(*recipient,
-        { QStringLiteral("wait Import to My Strategies 40"),
+        { backendWait(QStringLiteral("Import to My Strategies")),
             QStringLiteral("click Import to My Strategies"),
-            QStringLiteral("wait Strategy imported as static copy 40") }));
+            backendWait(QStringLiteral("Strategy imported as static copy")) }));
     ASSERT_TRUE(walkToLocation(*recipient, QStringLiteral("/strategy-browser"), 20));
     ASSERT_TRUE(walkLines(*recipient, { QStringLiteral("wait 2 v 1 Passing Drill 10") }))
         << "the Playbook lists the imported play at once";

@@ -29,14 +29,14 @@ QString uniqueEmail(const char* name)
 
 using Reader = std::function<Json(const QString& path)>;
 
-// Rows of `path` once `done` holds for them, within a minute; the last rows read.
+// Rows of `path` once `done` holds for them, within kBackendSeconds; the last rows read.
 Json rowsOnceThey(WalkedApp& app, const Reader& read, const QString& path,
     const std::function<bool(const Json&)>& done)
 {
     Json rows;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 60000) {
+    while (clock.elapsed() < kBackendSeconds * 1000) {
         rows = read(path);
         if (rows.is_array() && done(rows))
             break;

@@ -118,7 +118,8 @@ QString dayChip(const QDate& day)
             coach, QStringLiteral("Plan Name"), name, QStringLiteral("Hold the width"));
     if (done)
         done = steps(coach,
-            { QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30") });
+            { QStringLiteral("click Save & Publish"),
+                backendWait(QStringLiteral("Plan published")) });
     return done;
 }
 
@@ -129,7 +130,7 @@ QString dayChip(const QDate& day)
 {
     ::testing::AssertionResult done = openTeamTab(coach);
     if (done)
-        done = step(coach, QStringLiteral("wait Create Team 20"));
+        done = step(coach, backendWait(QStringLiteral("Create Team")));
     if (done)
         done = signUpFromTeamTab(coach, outbox, QStringLiteral("Cody Study") + suffix,
             QStringLiteral("cody.study") + suffix + QStringLiteral("@club.org"));

@@ -23,7 +23,7 @@ TEST_F(AppWalk, OfflineChangesNeverReadAllSynced)
     ASSERT_TRUE(signInOnTab(app(), email, password, true));
     ASSERT_TRUE(walkLines(app(),
         { QStringLiteral("push /settings"), QStringLiteral("wait Sync Now 30"),
-            QStringLiteral("click Sync"), QStringLiteral("wait All synced 60") }));
+            QStringLiteral("click Sync"), backendWait(QStringLiteral("All synced")) }));
 
     // The network goes.
     control("PUT", QStringLiteral("/offline"), Json { { "offline", true } });
@@ -50,9 +50,11 @@ TEST_F(AppWalk, OfflineChangesNeverReadAllSynced)
     control("PUT", QStringLiteral("/offline"), Json { { "offline", false } });
     ASSERT_TRUE(waitFor(QStringLiteral("Manually trigger sync"), 90));
     ASSERT_TRUE(click(QStringLiteral("Sync")));
-    EXPECT_TRUE(waitFor(QStringLiteral("All changes synced"), 60));
-    EXPECT_TRUE(waitFor(QStringLiteral("All synced"), 60));
-    const Json rows = readAs(email, password, QStringLiteral("/rest/v1/strategy_groups?select=id"));
+    EXPECT_TRUE(waitFor(QStringLiteral("All changes synced")));
+    EXPECT_TRUE(waitFor(QStringLiteral("All synced")));
+    const Json rows
+        = readAsUntil(email, password, QStringLiteral("/rest/v1/strategy_groups?select=id"),
+            [](const Json& rows) { return rows.is_array() && rows.size() == 2; });
     EXPECT_TRUE(rows.is_array() && rows.size() == 2) << rows.dump();
 }
 

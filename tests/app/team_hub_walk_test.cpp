@@ -20,12 +20,12 @@ constexpr char kPassword[] = "lantern harbor quietly 42";
         { QStringLiteral("wait Sign Up 20"), QStringLiteral("click Sign Up"),
             QStringLiteral("wait Display Name (optional) 10"),
             QStringLiteral("click Display Name (optional)"), QStringLiteral("type ") + name,
-            QStringLiteral("wait Available! 20"), QStringLiteral("click Email"),
+            backendWait(QStringLiteral("Available!")), QStringLiteral("click Email"),
             QStringLiteral("type ") + email, QStringLiteral("click Password"), password,
             QStringLiteral("click Confirm Password"), password,
             QStringLiteral("click Terms of Service"), QStringLiteral("wait OK 10"),
             QStringLiteral("click OK"), QStringLiteral("click I agree to the"),
-            QStringLiteral("click Create Account"), QStringLiteral("wait Check Your Email 30"),
+            QStringLiteral("click Create Account"), backendWait(QStringLiteral("Check Your Email")),
             QStringLiteral("push /auth?tab=signin&return=")
                 + QString::fromLatin1(
                     QUrl::toPercentEncoding(QStringLiteral("/strategy-browser?tab=team"))) });

@@ -48,7 +48,7 @@ TEST_F(AppWalk, CoachRunsMembersLibraryAndAnalytics)
             QStringLiteral("wait Optional: describe what is unclear... 10"),
             QStringLiteral("click Optional: describe what is unclear..."),
             QStringLiteral("type ") + asked, QStringLiteral("click Send"),
-            QStringLiteral("wait Feedback sent to coach 30") }));
+            backendWait(QStringLiteral("Feedback sent to coach")) }));
 
     // The coach gives the player a position and the coach's role.
     ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));

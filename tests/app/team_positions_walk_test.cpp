@@ -82,7 +82,7 @@ TEST_F(AppWalk, APlayerWhoseCopyIsBehindSeesItDecryptedAndTheirPositionLit)
     // The coach gives the drill's first attacker the scrum-half's position in the own play and
     // updates the team's copy.
     ASSERT_TRUE(steps(coach,
-        { QStringLiteral("push /team"), QStringLiteral("wait Invite 30"),
+        { QStringLiteral("push /team"), backendWait(QStringLiteral("Invite")),
             QStringLiteral("click Playbook") }));
     // The library's first-visit tour, where it has not been dismissed yet.
     if (coach.send(QStringLiteral("wait Dismiss 3")) == QStringLiteral("ok")) {

@@ -56,8 +56,9 @@ TEST_F(AppWalk, ACoachRemovesAPlayerWhileAnotherDeviceHoldsTheOldKey)
     // The staying player, still on the plan opened under the first key, asks a question.
     const QString question = QStringLiteral("Which side do we press from?");
     ASSERT_TRUE(steps(staying,
-        { QStringLiteral("click Questions"), QStringLiteral("wait Ask a question 30"),
-            QStringLiteral("click Ask a question"), QStringLiteral("wait Write a message... 20"),
+        { QStringLiteral("click Questions"), backendWait(QStringLiteral("Ask a question")),
+            QStringLiteral("click Ask a question"),
+            backendWait(QStringLiteral("Write a message...")),
             QStringLiteral("click Write a message..."), QStringLiteral("type ") + question,
             QStringLiteral("click Send") }));
     EXPECT_TRUE(waitOn(staying, question, 30));

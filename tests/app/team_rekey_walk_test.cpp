@@ -52,9 +52,9 @@ TEST_F(AppWalk, ACoachRemovesAPlayerAndTheOtherLeaves)
     EXPECT_TRUE(step(removed,
         QStringLiteral("wait You have been removed from ") + teamName + QStringLiteral(". 60")));
     removed.shot(QStringLiteral("team-rekey-removed-notice"));
-    EXPECT_TRUE(step(removed, QStringLiteral("wait Join Team 30"))) << "no team any more";
+    EXPECT_TRUE(step(removed, backendWait(QStringLiteral("Join Team")))) << "no team any more";
     ASSERT_TRUE(step(removed, QStringLiteral("push /team")));
-    EXPECT_TRUE(step(removed, QStringLiteral("wait Join Team 30")));
+    EXPECT_TRUE(step(removed, backendWait(QStringLiteral("Join Team"))));
 
     // What the coach shares next, sealed under the new key, opens for the player who stays.
     ASSERT_TRUE(shareDrillWithTeam(coach));
@@ -64,7 +64,7 @@ TEST_F(AppWalk, ACoachRemovesAPlayerAndTheOtherLeaves)
 
     // The other player leaves; the coach's device replaces the key once, by itself.
     ASSERT_TRUE(steps(staying,
-        { QStringLiteral("push /team/manage"), QStringLiteral("wait Danger zone 30"),
+        { QStringLiteral("push /team/manage"), backendWait(QStringLiteral("Danger zone")),
             QStringLiteral("click Leave team"),
             QStringLiteral("wait Leave ") + teamName + QStringLiteral("? 10"),
             QStringLiteral("click Leave") }));
@@ -72,7 +72,7 @@ TEST_F(AppWalk, ACoachRemovesAPlayerAndTheOtherLeaves)
     if (step(staying, QStringLiteral("wait Dismiss 5"))) {
         EXPECT_TRUE(step(staying, QStringLiteral("click Dismiss")));
     }
-    EXPECT_TRUE(step(staying, QStringLiteral("wait Join Team 30"))) << "no team any more";
+    EXPECT_TRUE(step(staying, backendWait(QStringLiteral("Join Team")))) << "no team any more";
     staying.shot(QStringLiteral("team-rekey-left"));
     ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
     for (int waited = 0; waited < 60 && requestsTo(completions) - completionsBefore < 2; ++waited)

@@ -50,9 +50,9 @@ TEST_F(AppWalk, APlayerViewsASharedPlayToItsEndThenTakesOverTheTeamItsOwnerLeft)
     }
     player.settle(2);
     ASSERT_TRUE(step(player, QStringLiteral("click Back")));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("2 v 1 Passing Drill"), 30));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("2 v 1 Passing Drill")));
     Json views;
-    for (int waited = 0; waited < 30; ++waited) {
+    for (int waited = 0; waited < kBackendSeconds; ++waited) {
         views = readAs(playerEmail, QStringLiteral("lantern harbor quietly 42"),
             QStringLiteral("/rest/v1/team_strategy_views?select=completion_status,"
                            "view_duration_seconds,frames_viewed,total_frames"));
@@ -100,8 +100,8 @@ TEST_F(AppWalk, APlayerViewsASharedPlayToItsEndThenTakesOverTheTeamItsOwnerLeft)
         << "the take-over is told\n"
         << player.errors().toStdString();
     // The banner goes and the new owner may invite.
-    EXPECT_TRUE(waitOn(player, QStringLiteral("Invite"), 30)) << "the new owner invites";
-    EXPECT_TRUE(waitOn(player, QStringLiteral("Plan a session"), 30));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("Invite"))) << "the new owner invites";
+    EXPECT_TRUE(waitOn(player, QStringLiteral("Plan a session")));
     player.shot(QStringLiteral("team-view-walk-taken-over"));
 }
 

@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace velmora::testing {
 
 namespace {
@@ -20,7 +22,7 @@ const QString password = QStringLiteral("lantern harbor quietly 42");
         { QStringLiteral("wait Sign Up 20"), QStringLiteral("click Sign Up"),
             QStringLiteral("wait Display Name (optional) 10"),
             QStringLiteral("click Display Name (optional)"), QStringLiteral("type ") + name,
-            QStringLiteral("wait Available! 20"), QStringLiteral("click Email"),
+            backendWait(QStringLiteral("Available!")), QStringLiteral("click Email"),
             QStringLiteral("type ") + email, QStringLiteral("click Password"),
             QStringLiteral("type ") + password, QStringLiteral("click Confirm Password"),
             QStringLiteral("type ") + password, QStringLiteral("click Terms of Service"),
@@ -41,7 +43,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     QNetworkReply* reply = http.get(open);
     QElapsedTimer timer;
     timer.start();
-    while (!reply->isFinished() && timer.elapsed() < 20000)
+    while (!reply->isFinished() && timer.elapsed() < kBackendSeconds * 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     reply->deleteLater();
     return true;
@@ -51,7 +53,8 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
 
 ::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs)
 {
-    const QString answer = app.send(line, timeoutMs);
+    const QString answer
+        = app.send(line, timeoutMs > 0 ? timeoutMs : std::max(40000, answerLimitMs(line)));
     if (answer.startsWith(QStringLiteral("ok")))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
@@ -102,13 +105,12 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
 ::testing::AssertionResult openMembersFromBoard(WalkedApp& app, int memberCount)
 {
     const QString count = QStringLiteral("%1 members").arg(memberCount);
-    ::testing::AssertionResult done = steps(app,
-        { QStringLiteral("wait ") + count + QStringLiteral(" 60"),
-            QStringLiteral("click ") + count });
+    ::testing::AssertionResult done
+        = steps(app, { backendWait(count), QStringLiteral("click ") + count });
     if (done)
         done = reach(app, QStringLiteral("/team/manage"));
     if (done)
-        done = step(app, QStringLiteral("wait Danger zone 30"));
+        done = step(app, backendWait(QStringLiteral("Danger zone")));
     return done;
 }
 
@@ -124,11 +126,12 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
 {
     ::testing::AssertionResult done = signUpSteps(app, name, email);
     if (done)
-        done = step(app, QStringLiteral("wait Check Your Email 30"), 40000);
+        done = step(app, backendWait(QStringLiteral("Check Your Email")));
     // A mailed link confirms the address; the stand-in of these walks confirms at once and
     // mails nothing, and the user signs in from the sign-in tab.
+    // The verification page asks the backend every 5 s whether the address is confirmed.
     if (done && confirmEmail(outbox, email))
-        done = step(app, QStringLiteral("wait Welcome Back 30"), 40000);
+        done = step(app, backendWait(QStringLiteral("Welcome Back")));
     else if (done)
         done = step(app,
             QStringLiteral("push /auth?tab=signin&return=")
@@ -136,11 +139,11 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
                     QUrl::toPercentEncoding(QStringLiteral("/strategy-browser?tab=team"))));
     if (done)
         done = steps(app,
-            { QStringLiteral("wait Welcome Back 30"), QStringLiteral("click Email"),
+            { backendWait(QStringLiteral("Welcome Back")), QStringLiteral("click Email"),
                 QStringLiteral("type ") + email, QStringLiteral("click Password"),
                 QStringLiteral("type ") + password, QStringLiteral("key Return") });
     if (done)
-        done = step(app, QStringLiteral("wait Save Your Recovery Codes 90"), 100000);
+        done = step(app, backendWait(QStringLiteral("Save Your Recovery Codes")));
     if (done)
         done = step(app, QStringLiteral("click I've Saved My Codes"));
     if (!done)
@@ -172,8 +175,9 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     // Back on the library, on its Team tab or the tab it opened on.
     if (done && app.send(QStringLiteral("wait Team Up 5")) != QStringLiteral("ok"))
         done = step(app, QStringLiteral("click Team"));
+    // Whether the new account is in a team comes from the backend.
     if (done)
-        done = step(app, QStringLiteral("wait Create Team 20"));
+        done = step(app, backendWait(QStringLiteral("Create Team")));
     return done;
 }
 
@@ -195,14 +199,14 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (!done)
         return done;
     if (showsSteps) {
-        EXPECT_TRUE(step(app, QStringLiteral("wait Team created! 30")));
+        EXPECT_TRUE(step(app, backendWait(QStringLiteral("Team created!"))));
     }
     app.settle(4);
     if (showsSteps)
         app.shot(QStringLiteral("team-created"));
-    done = reach(app, QStringLiteral("/strategy-browser"), 60);
+    done = reach(app, QStringLiteral("/strategy-browser"), kBackendSeconds);
     if (done)
-        done = step(app, QStringLiteral("wait 1 member 60"), 70000);
+        done = step(app, backendWait(QStringLiteral("1 member")));
     return done;
 }
 
@@ -217,7 +221,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     coach.settle(1);
     if (done)
         done = steps(coach,
-            { QStringLiteral("click Generate Invite"), QStringLiteral("wait Copy Link 40") });
+            { QStringLiteral("click Generate Invite"), backendWait(QStringLiteral("Copy Link")) });
     if (done && showsSteps) {
         EXPECT_TRUE(step(coach, QStringLiteral("wait 0/1 used · 6d left 20")));
     }
@@ -289,9 +293,10 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     int memberCount, bool showsSteps)
 {
     ::testing::AssertionResult done = signUpAsNewPlayer(player, outbox, name, email, showsSteps);
+    // Whether the new account is in a team comes from the backend.
     if (done)
         done = steps(player,
-            { QStringLiteral("wait Join Team 20"), QStringLiteral("click Join Team"),
+            { backendWait(QStringLiteral("Join Team")), QStringLiteral("click Join Team"),
                 QStringLiteral("wait Invite Link 10"), QStringLiteral("click Invite Link"),
                 QStringLiteral("type ") + link, QStringLiteral("click Join") });
     if (done)
@@ -299,18 +304,18 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (done && player.location().contains(QLatin1Char('#')))
         return ::testing::AssertionFailure() << "the token entered the location";
     if (done)
-        done = step(player, QStringLiteral("wait ") + teamName + QStringLiteral(" 30"));
+        done = step(player, backendWait(teamName));
     if (done && showsSteps)
         player.shot(QStringLiteral("team-join"));
     if (done)
         done = step(player, QStringLiteral("click Join Team"));
     if (done && showsSteps) {
-        EXPECT_TRUE(step(player, QStringLiteral("wait Joined team as Player! 30")));
+        EXPECT_TRUE(step(player, backendWait(QStringLiteral("Joined team as Player!"))));
     }
     if (done)
-        done = reach(player, QStringLiteral("/strategy-browser?tab=team"), 60);
+        done = reach(player, QStringLiteral("/strategy-browser?tab=team"), kBackendSeconds);
     if (done)
-        done = step(player, QStringLiteral("wait %1 members 60").arg(memberCount), 70000);
+        done = step(player, backendWait(QStringLiteral("%1 members").arg(memberCount)));
     return done;
 }
 
@@ -324,8 +329,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (done)
         done = steps(app,
             { QStringLiteral("click Share to Team"),
-                QStringLiteral("wait ") + (teamName.isEmpty() ? playName : teamName)
-                    + QStringLiteral(" 20"),
+                backendWait(teamName.isEmpty() ? playName : teamName),
                 QStringLiteral("wait ") + playName + QStringLiteral(" 5") });
     if (done && showsSteps)
         app.shot(QStringLiteral("team-share-walk-dialog"));
@@ -340,7 +344,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
         done = step(app, QStringLiteral("click Share to Team"));
     if (done)
         done = step(app,
-            QStringLiteral("wait \"") + playName + QStringLiteral("\" shared with team 60"), 70000);
+            backendWait(QStringLiteral("\"") + playName + QStringLiteral("\" shared with team")));
     if (done && showsSteps)
         app.shot(QStringLiteral("team-share-walk-shared"));
     return done;
@@ -381,14 +385,14 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (!done)
         return done;
     return steps(app,
-        { QStringLiteral("wait New Plan 30"), QStringLiteral("click New Plan"),
+        { backendWait(QStringLiteral("New Plan")), QStringLiteral("click New Plan"),
             QStringLiteral("wait Programme 30"), QStringLiteral("click Plan Name"),
             QStringLiteral("type ") + name, QStringLiteral("click Add"),
             QStringLiteral("wait Strategies 5"), QStringLiteral("click Strategies"),
             QStringLiteral("wait 2 v 1 Passing Drill 20"),
             QStringLiteral("click 2 v 1 Passing Drill"), QStringLiteral("click Add (1)"),
-            QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30"),
-            QStringLiteral("wait ") + name + QStringLiteral(" 30") });
+            QStringLiteral("click Save & Publish"), backendWait(QStringLiteral("Plan published")),
+            backendWait(name) });
 }
 
 ::testing::AssertionResult studyTeamPlan(WalkedApp& app, const QString& name)
@@ -399,10 +403,10 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (!done)
         return done;
     return steps(app,
-        { QStringLiteral("wait ") + name + QStringLiteral(" 60"), QStringLiteral("click ") + name,
-            QStringLiteral("wait Enter study mode 30"), QStringLiteral("click Enter study mode"),
-            QStringLiteral("wait Start 30"), QStringLiteral("click Start"),
-            QStringLiteral("wait Questions 30") });
+        { backendWait(name), QStringLiteral("click ") + name,
+            backendWait(QStringLiteral("Enter study mode")),
+            QStringLiteral("click Enter study mode"), QStringLiteral("wait Start 30"),
+            QStringLiteral("click Start"), QStringLiteral("wait Questions 30") });
 }
 
 ::testing::AssertionResult openTeamLibrary(WalkedApp& app)
@@ -411,7 +415,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     ::testing::AssertionResult done = step(app, QStringLiteral("push /team"));
     if (done)
         done = waitHubTile(
-            app, QStringLiteral("Strategy"), QStringLiteral("Strategies"), 60, &label);
+            app, QStringLiteral("Strategy"), QStringLiteral("Strategies"), kBackendSeconds, &label);
     // The board builds its sections again as its holders answer, and a rebuilt tile is shown
     // from the event loop: a click in between finds none, and is tried again.
     if (!done)
@@ -424,7 +428,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
             break;
         app.settle(0.3);
     }
-    return done ? step(app, QStringLiteral("wait Team Strategies 30")) : done;
+    return done ? step(app, backendWait(QStringLiteral("Team Strategies"))) : done;
 }
 
 ::testing::AssertionResult signUpAndCreateTeam(WalkedApp& coach, const Outbox& outbox,
@@ -435,7 +439,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
         done = signUpFromTeamTab(coach, outbox, name, email);
     if (done)
         done = createTeam(coach, typedName);
-    return done ? waitOn(coach, teamName, 60) : done;
+    return done ? waitOn(coach, teamName, kBackendSeconds) : done;
 }
 
 ::testing::AssertionResult joinPlayers(WalkedApp& coach, const Outbox& outbox,
@@ -446,7 +450,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     for (int n = 0; n < names.size(); ++n) {
         QString link;
         ::testing::AssertionResult done
-            = steps(coach, { QStringLiteral("push /team"), QStringLiteral("wait Invite 30") });
+            = steps(coach, { QStringLiteral("push /team"), backendWait(QStringLiteral("Invite")) });
         if (done)
             done = copyInviteLink(coach, &link);
         if (!done)
@@ -470,7 +474,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     const ::testing::AssertionResult confirmed = steps(app,
         { QStringLiteral("click Remove"), QStringLiteral("wait Remove Member? 10"),
             QStringLiteral("click Remove") });
-    return confirmed ? waitOn(app, QStringLiteral("Member removed"), 60) : confirmed;
+    return confirmed ? waitOn(app, QStringLiteral("Member removed"), kBackendSeconds) : confirmed;
 }
 
 ::testing::AssertionResult waitOn(WalkedApp& app, const QString& text, int seconds)
@@ -495,7 +499,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (auto done = shareDrillWithTeam(coach); !done)
         return done;
     if (auto done
-        = steps(coach, { QStringLiteral("push /team"), QStringLiteral("wait Invite 30") });
+        = steps(coach, { QStringLiteral("push /team"), backendWait(QStringLiteral("Invite")) });
         !done)
         return done;
     return copyInviteLink(coach, link);

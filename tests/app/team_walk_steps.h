@@ -14,8 +14,9 @@
 
 namespace velmora::testing {
 
-// One driver line on `app`, "ok" expected.
-::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs = 40000);
+// One driver line on `app`, "ok" expected; its answer waited for `timeoutMs`, by default 40 s or
+// as long as the line may take (see answerLimitMs), whichever is longer.
+::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs = 0);
 ::testing::AssertionResult steps(WalkedApp& app, const QStringList& lines);
 // Waits up to `seconds` for the team board's library tile labelled `plural` ("Plans"), whose
 // label reads in the singular (`singular`, "Plan") while the team holds one; `label` gets the one
@@ -24,9 +25,10 @@ namespace velmora::testing {
     WalkedApp& app, const QString& singular, const QString& plural, int seconds, QString* label);
 // The same tile waited for and clicked.
 ::testing::AssertionResult clickHubTile(
-    WalkedApp& app, const QString& singular, const QString& plural, int seconds = 60);
+    WalkedApp& app, const QString& singular, const QString& plural, int seconds = kBackendSeconds);
 // Waits until the location starts with `prefix`.
-::testing::AssertionResult reach(WalkedApp& app, const QString& prefix, int seconds = 30);
+::testing::AssertionResult reach(
+    WalkedApp& app, const QString& prefix, int seconds = kBackendSeconds);
 
 // The stand-in's mails to an address.
 using Outbox = std::function<Json(const QString& email)>;
@@ -115,7 +117,8 @@ using Outbox = std::function<Json(const QString& email)>;
 // On the members' page: the actions menu of the member shown as `handle`, until `entry` shows.
 ::testing::AssertionResult memberMenu(WalkedApp& app, const QString& handle, const QString& entry);
 // Until `text` is shown on `app`.
-::testing::AssertionResult waitOn(WalkedApp& app, const QString& text, int seconds = 20);
+::testing::AssertionResult waitOn(
+    WalkedApp& app, const QString& text, int seconds = kBackendSeconds);
 // The actions menu of the library card of `name` (its button in the card's lower right).
 ::testing::AssertionResult itemMenu(WalkedApp& app, const QString& name);
 

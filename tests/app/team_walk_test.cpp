@@ -59,7 +59,7 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     const QString asked = QStringLiteral("Who covers the blind side?");
     ASSERT_TRUE(clickHubTile(player, QStringLiteral("Plan"), QStringLiteral("Plans"), 30));
     ASSERT_TRUE(steps(player,
-        { QStringLiteral("wait Thursday squad 30"), QStringLiteral("click Thursday squad"),
+        { backendWait(QStringLiteral("Thursday squad")), QStringLiteral("click Thursday squad"),
             QStringLiteral("wait Enter study mode 30"), QStringLiteral("click Enter study mode"),
             QStringLiteral("wait Start 30"), QStringLiteral("click Start"),
             QStringLiteral("wait Questions 30"), QStringLiteral("click Questions"),
@@ -163,7 +163,7 @@ TEST_F(AppWalk, CoachDraftsAndPublishesATeamPlan)
     shot(QStringLiteral("team-plan-editor-new"));
     ASSERT_TRUE(click(QStringLiteral("Save Draft")));
     ASSERT_TRUE(waitFor(QStringLiteral("Draft saved"), 30));
-    ASSERT_TRUE(waitFor(QStringLiteral("Thursday squad"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Thursday squad")));
     shot(QStringLiteral("team-plan-list-draft"));
 
     // The draft opens in the editor again, with its reminders, and is published.
@@ -174,7 +174,7 @@ TEST_F(AppWalk, CoachDraftsAndPublishesATeamPlan)
     shot(QStringLiteral("team-plan-editor-draft"));
     ASSERT_TRUE(click(QStringLiteral("Save & Publish")));
     ASSERT_TRUE(waitFor(QStringLiteral("Plan published"), 30));
-    ASSERT_TRUE(waitFor(QStringLiteral("Thursday squad"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Thursday squad")));
     shot(QStringLiteral("team-plan-list-published"));
 
     // The published plan opens its detail: no date, its objective and the coach's actions; a
