@@ -642,7 +642,7 @@ TEST_F(LibraryScreen, FolderFormTidiesItsTexts)
         = { { form->nameField(), QStringLiteral("Folder name") },
               { form->descriptionField(), QStringLiteral("Description (optional)") } };
     for (const auto& [field, text] : labelled) {
-        const auto* label = field->findChild<FloatingLabel*>();
+        const auto* label = findWidget<FloatingLabel>(field);
         ASSERT_NE(label, nullptr) << text.toStdString();
         EXPECT_EQ(label->label(), text);
     }

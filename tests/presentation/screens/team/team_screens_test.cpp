@@ -1016,7 +1016,7 @@ TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
         << "the theme's raised button, of no kind";
     // The outlined field with its floating label and no label of its own above it; its focused
     // border is its only focus outline.
-    const FloatingLabel* floating = create->nameField()->findChild<FloatingLabel*>();
+    const FloatingLabel* floating = findWidget<FloatingLabel>(create->nameField());
     ASSERT_NE(floating, nullptr);
     EXPECT_EQ(floating->label(), QStringLiteral("Team Name"));
     for (QLabel* label : create->findChildren<QLabel*>())
