@@ -208,7 +208,7 @@ TEST_F(TeamWalk, AnInviteOpenedBeforeSigningUpJoinsAfterSignIn)
         QStringLiteral("kit.links") + suffix + QStringLiteral("@club.org")));
     ASSERT_TRUE(createTeam(coach, QStringLiteral("quay swifts")));
     ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Invite"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Invite")));
     QString link;
     ASSERT_TRUE(copyInviteLink(coach, &link));
 
@@ -230,17 +230,17 @@ TEST_F(TeamWalk, AnInviteOpenedBeforeSigningUpJoinsAfterSignIn)
         QStringLiteral("rae.links") + suffix + QStringLiteral("@club.org")));
 
     // Back on the invitation, which is still good.
-    ASSERT_TRUE(reach(player, QStringLiteral("/join?t="), 40));
+    ASSERT_TRUE(reach(player, QStringLiteral("/join?t=")));
     EXPECT_FALSE(player.location().contains(QLatin1Char('#')));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("Quay Swifts"), 30));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Quay Swifts")));
     player.settle(1);
     EXPECT_NE(
         player.send(QStringLiteral("wait This invite link has expired 1")), QStringLiteral("ok"));
     player.shot(QStringLiteral("team-join-after-sign-up"));
     ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!"), 30));
-    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team"), 60));
-    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members"), 60));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team")));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members")));
 }
 
 } // namespace
