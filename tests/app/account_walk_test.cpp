@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace velmora {
 
 namespace {
@@ -86,7 +84,7 @@ protected:
     QString send(const QString& line, int limitMs = 30000) { return m_app->send(line, limitMs); }
     void step(const QString& line, int limitMs = 30000)
     {
-        const QString answer = send(line, std::max(limitMs, velmora::testing::answerLimitMs(line)));
+        const QString answer = send(line, limitMs);
         ASSERT_TRUE(answer.startsWith(QStringLiteral("ok")))
             << line.toStdString() << " -> " << answer.toStdString();
     }
@@ -99,6 +97,7 @@ protected:
     bool openNewestLink(const QString& email)
     {
         QNetworkAccessManager http;
+        velmora::testing::patientManager(http);
         QNetworkRequest ask(QUrl(s_standin->controlUrl() + QStringLiteral("/outbox?email=")
             + QString::fromLatin1(QUrl::toPercentEncoding(email))));
         ask.setRawHeader("Authorization", "Bearer " + s_standin->controlToken().toUtf8());
@@ -126,14 +125,7 @@ protected:
     }
     static QByteArray fetch(QNetworkAccessManager& http, const QNetworkRequest& request)
     {
-        QNetworkReply* reply = http.get(request);
-        QElapsedTimer timer;
-        timer.start();
-        while (!reply->isFinished() && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        return body;
+        return velmora::testing::awaitReply(http.get(request));
     }
 
     // A fingerprint daemon with one enrolled finger on a bus of the test's own, served from

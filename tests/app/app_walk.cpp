@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velmora::testing {
@@ -20,8 +21,6 @@ namespace {
 
 // An answer slower than this is named on standard error.
 constexpr qint64 kSlowAnswerMs = 10000;
-// A wait for a text nobody shows: a pause.
-const QString kPause = QStringLiteral("wait \u0001 ");
 
 bool onDisplay()
 {
@@ -78,7 +77,7 @@ bool WalkedApp::openLink(const QString& link, QString* error)
     second.start(QStringLiteral(VELMORA_EXE), { link });
     QElapsedTimer clock;
     clock.start();
-    while (second.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < kBackendSeconds * 1000) {
         second.waitForFinished(50);
         QCoreApplication::processEvents();
     }
@@ -113,8 +112,7 @@ bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
             *error = QStringLiteral("velmora did not start: ") + m_process->errorString();
         return false;
     }
-    const QString answer
-        = send(QStringLiteral("wait %1 %2").arg(readyText).arg(seconds), (seconds + 10) * 1000);
+    const QString answer = send(QStringLiteral("wait %1 %2").arg(readyText).arg(seconds));
     if (answer == QStringLiteral("ok"))
         return true;
     if (error)
@@ -127,9 +125,10 @@ QString WalkedApp::send(const QString& command, int timeoutMs)
     if (!isRunning())
         return QStringLiteral("fail not running");
     m_process->write(command.toUtf8() + '\n');
+    const int limitMs = std::max(timeoutMs, answerLimitMs(command));
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    while (clock.elapsed() < limitMs) {
         qsizetype end;
         while ((end = m_pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(m_pending.left(end));
@@ -137,10 +136,15 @@ QString WalkedApp::send(const QString& command, int timeoutMs)
             // Other reports of the process may share its output.
             if (line == QStringLiteral("ok") || line.startsWith(QStringLiteral("ok "))
                 || line.startsWith(QStringLiteral("fail "))) {
+                if (m_owed > 0) {
+                    --m_owed;
+                    m_errors += "late answer: " + line.toUtf8() + '\n';
+                    continue;
+                }
                 // What a busy machine slows down, named where a walk's output shows it.
-                if (clock.elapsed() >= kSlowAnswerMs && !command.startsWith(kPause))
-                    std::fprintf(stderr, "walk: %s answered %s after %.1f s\n", qPrintable(command),
-                        qPrintable(line.left(40)), clock.elapsed() / 1000.0);
+                if (clock.elapsed() >= kSlowAnswerMs && line.startsWith(QStringLiteral("ok")))
+                    std::fprintf(stderr, "walk: %s answered after %.1f s\n", qPrintable(command),
+                        clock.elapsed() / 1000.0);
                 return line;
             }
             // Kept for failure messages beside what the process wrote on standard error.
@@ -154,6 +158,7 @@ QString WalkedApp::send(const QString& command, int timeoutMs)
         // The test's own events (its application object) keep flowing.
         QCoreApplication::processEvents();
     }
+    ++m_owed;
     return QStringLiteral("fail timeout");
 }
 
@@ -166,7 +171,7 @@ QString WalkedApp::location()
 void WalkedApp::settle(double seconds)
 {
     // Waiting for a text nobody shows lets transitions and fades run out.
-    send(kPause + QString::number(seconds), int(seconds * 1000) + 10000);
+    send(QStringLiteral("wait \u0001 %1").arg(seconds));
 }
 
 QString WalkedApp::shot(const QString& name)
@@ -240,15 +245,15 @@ int answerLimitMs(const QString& line)
         bool ok = false;
         const double seconds = line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1).toDouble(&ok);
         if (ok)
-            return int(seconds * 1000) + 10000;
+            return int(seconds * 1000) + kBackendSeconds * 1000;
     }
-    return 30000;
+    return kBackendSeconds * 1000;
 }
 
 ::testing::AssertionResult walkLines(WalkedApp& app, const QStringList& lines)
 {
     for (const QString& line : lines) {
-        const QString answer = app.send(line, answerLimitMs(line));
+        const QString answer = app.send(line);
         if (answer != QStringLiteral("ok")) {
             app.failureShot();
             return ::testing::AssertionFailure()
@@ -351,22 +356,13 @@ int answerLimitMs(const QString& line)
     return walkToLocation(app, landing, kBackendSeconds);
 }
 
-namespace {
-
-// The reply's body once it has finished, and its HTTP status (0 when the stand-in gave no
-// answer). A busy stand-in answers late, not never: the limit only ends the wait for one that
-// hangs.
-QByteArray awaitBody(QNetworkReply* reply, int* status = nullptr)
+QByteArray awaitReply(QNetworkReply* reply, int* status)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!reply->isFinished() && clock.elapsed() < kBackendSeconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!reply->isFinished()) {
+    while (!reply->isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (reply->error() == QNetworkReply::OperationCanceledError)
         std::fprintf(stderr, "walk: no answer to %s within %d s\n", qPrintable(reply->url().path()),
             kBackendSeconds);
-        reply->abort();
-    }
     if (status)
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
@@ -374,18 +370,23 @@ QByteArray awaitBody(QNetworkReply* reply, int* status = nullptr)
     return body;
 }
 
-} // namespace
+void patientManager(QNetworkAccessManager& manager)
+{
+    manager.setTransferTimeout(kBackendSeconds * 1000);
+}
 
 Json AppWalk::control(const QByteArray& method, const QString& path, const Json& body)
 {
     QNetworkAccessManager manager;
+    patientManager(manager);
     QNetworkRequest request(QUrl(s_current->controlUrl() + path));
     request.setRawHeader("Authorization", "Bearer " + s_current->controlToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray payload
         = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-    return Json::parse(awaitBody(manager.sendCustomRequest(request, method, payload)).toStdString(),
-        nullptr, false);
+    return Json::parse(
+        awaitReply(manager.sendCustomRequest(request, method, payload)).toStdString(), nullptr,
+        false);
 }
 
 Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
@@ -398,13 +399,14 @@ Json sendAsUser(const QString& baseUrl, const QString& anonKey, const QString& e
     const QString& password, const QByteArray& method, const QString& path, const Json& body)
 {
     QNetworkAccessManager manager;
+    patientManager(manager);
     QNetworkRequest signIn(QUrl(baseUrl + "/auth/v1/token?grant_type=password"));
     signIn.setRawHeader("apikey", anonKey.toUtf8());
     signIn.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray credentials = QByteArray::fromStdString(
         Json { { "email", email.toStdString() }, { "password", password.toStdString() } }.dump());
     int status = 0;
-    const QByteArray answer = awaitBody(manager.post(signIn, credentials), &status);
+    const QByteArray answer = awaitReply(manager.post(signIn, credentials), &status);
     const Json session = Json::parse(answer.toStdString(), nullptr, false);
     if (!session.is_object() || !session.contains("access_token")) {
         std::fprintf(stderr, "walk: the sign-in of %s answered %d %s\n", qPrintable(email), status,
@@ -416,11 +418,11 @@ Json sendAsUser(const QString& baseUrl, const QString& anonKey, const QString& e
     request.setRawHeader("Authorization",
         "Bearer " + QByteArray::fromStdString(session["access_token"].get<std::string>()));
     if (body.is_null())
-        return Json::parse(awaitBody(manager.get(request)).toStdString(), nullptr, false);
+        return Json::parse(awaitReply(manager.get(request)).toStdString(), nullptr, false);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Prefer", "return=representation");
-    return Json::parse(awaitBody(manager.sendCustomRequest(
-                                     request, method, QByteArray::fromStdString(body.dump())))
+    return Json::parse(awaitReply(manager.sendCustomRequest(
+                                      request, method, QByteArray::fromStdString(body.dump())))
                            .toStdString(),
         nullptr, false);
 }
@@ -429,10 +431,11 @@ QString followMailLink(
     const test::StandinProcess& standin, const QString& email, const QString& kind)
 {
     QNetworkAccessManager http;
+    patientManager(http);
     QNetworkRequest ask(QUrl(standin.controlUrl() + QStringLiteral("/outbox?email=")
         + QString::fromLatin1(QUrl::toPercentEncoding(email))));
     ask.setRawHeader("Authorization", "Bearer " + standin.controlToken().toUtf8());
-    const Json parsed = Json::parse(awaitBody(http.get(ask)).toStdString(), nullptr, false);
+    const Json parsed = Json::parse(awaitReply(http.get(ask)).toStdString(), nullptr, false);
     if (!parsed.is_array())
         return QString();
     std::string link;
@@ -446,7 +449,7 @@ QString followMailLink(
     open.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = http.get(open);
-    awaitBody(reply);
+    awaitReply(reply);
     return QString::fromUtf8(reply->rawHeader("Location"));
 }
 
@@ -637,7 +640,7 @@ QString AppWalk::firstScreenText()
 
 ::testing::AssertionResult AppWalk::waitFor(const QString& text, int seconds)
 {
-    return expectOk(QStringLiteral("wait %1 %2").arg(text).arg(seconds), (seconds + 10) * 1000);
+    return expectOk(QStringLiteral("wait %1 %2").arg(text).arg(seconds));
 }
 
 ::testing::AssertionResult AppWalk::waitGone(const QString& text, int seconds)

@@ -14,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+class QNetworkAccessManager;
+class QNetworkReply;
+
 namespace velmora::testing {
 
 // How long a walk waits for what needs the backend's answer (a sign-in, a handle check, a sync,
@@ -25,8 +28,11 @@ constexpr int kBackendSeconds = 90;
 // The driver line that waits kBackendSeconds for `text`.
 QString backendWait(const QString& text);
 
-// How long the test waits for the answer to driver line `line`: a "wait TEXT N" its N seconds
-// and ten more, any other line 30 s.
+// How long the test waits for the answer to driver line `line`: a "wait TEXT N" its N seconds,
+// and any line kBackendSeconds more. The window answers every line once its own work lets it (a
+// wait once its text shows or its N seconds have passed): on a busy machine the work after a
+// sign-in or a sync can keep it from answering for tens of seconds, and no answer at all within
+// this time means it hangs.
 int answerLimitMs(const QString& line);
 
 // One real `velmora` process with a profile of its own (HOME and XDG folders in a temporary
@@ -54,8 +60,9 @@ public:
     // Starts the process and waits until `readyText` is shown (the first screen's text);
     // false with the reason (and what the process printed) otherwise.
     bool start(const QString& readyText, QString* error, int seconds = 30);
-    // Sends one command and returns its answer; "fail timeout" when none comes in time.
-    QString send(const QString& command, int timeoutMs = 20000);
+    // Sends one command and returns its answer; "fail timeout" when none comes within
+    // `timeoutMs` or answerLimitMs(command), whichever is longer.
+    QString send(const QString& command, int timeoutMs = 0);
     // The answer's value after "ok ", or an empty text on failure.
     QString location();
     // Lets the window run for `seconds` (transitions, fades, answers on their way).
@@ -89,6 +96,9 @@ private:
     std::unique_ptr<QProcess> m_process;
     QByteArray m_pending;
     QByteArray m_errors;
+    // Answers still to come for commands whose answer came too late: the driver answers each
+    // command once, in order, so the next that many are theirs, not the next command's.
+    int m_owed = 0;
     qint64 m_startedAtMs = 0;
 };
 
@@ -102,6 +112,14 @@ QString lessonStepText(const QString& lesson, const char* stepId, bool title = t
 // Asks for the location until it starts with `prefix`.
 ::testing::AssertionResult walkToLocation(
     WalkedApp& app, const QString& prefix, int seconds = kBackendSeconds);
+// The body of `reply` once it has finished, its HTTP status in `status` (0 when no answer came);
+// the reply is released. Asleep between the reply's events, as a polling wait would take a core
+// from the stand-in it waits for: the reply's manager must end a silent transfer (see
+// patientManager).
+QByteArray awaitReply(QNetworkReply* reply, int* status = nullptr);
+// A manager whose requests a stand-in may answer as late as kBackendSeconds.
+void patientManager(QNetworkAccessManager& manager);
+
 // Signs in to the backend at `baseUrl` as `email` and reads `path` (a REST table query) as that
 // user; a discarded value when the sign-in is refused or the backend does not answer within
 // kBackendSeconds (the reason on standard error).
@@ -161,12 +179,8 @@ protected:
     ::testing::AssertionResult waitForLocation(
         const QString& prefix, int seconds = kBackendSeconds);
     QString location() { return m_app->location(); }
-    // One driver line and its answer, waited for as long as the line may take (answerLimitMs)
-    // unless `timeoutMs` says otherwise.
-    QString send(const QString& line, int timeoutMs = 0)
-    {
-        return m_app->send(line, timeoutMs > 0 ? timeoutMs : answerLimitMs(line));
-    }
+    // One driver line and its answer (see WalkedApp::send).
+    QString send(const QString& line, int timeoutMs = 0) { return m_app->send(line, timeoutMs); }
     void shot(const QString& name) { m_app->shot(name); }
     QString folder() const { return m_app->profile(); }
     // The first screens a new coach passes: the activity, the role, the consent question
@@ -205,7 +219,7 @@ protected:
     static QString firstScreenText();
 
     // "ok" expected from one driver line.
-    ::testing::AssertionResult expectOk(const QString& command, int timeoutMs = 20000);
+    ::testing::AssertionResult expectOk(const QString& command, int timeoutMs = 0);
 
 private:
     static inline std::unique_ptr<test::StandinProcess> s_standin;

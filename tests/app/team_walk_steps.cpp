@@ -2,13 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
-
-#include <algorithm>
 
 namespace velmora::testing {
 
@@ -37,15 +33,11 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (!mails.is_array() || mails.empty())
         return false;
     QNetworkAccessManager http;
+    patientManager(http);
     QNetworkRequest open(QUrl(QString::fromStdString(mails.back().value("link", ""))));
     open.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = http.get(open);
-    QElapsedTimer timer;
-    timer.start();
-    while (!reply->isFinished() && timer.elapsed() < kBackendSeconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    reply->deleteLater();
+    awaitReply(http.get(open));
     return true;
 }
 
@@ -53,8 +45,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
 
 ::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs)
 {
-    const QString answer
-        = app.send(line, timeoutMs > 0 ? timeoutMs : std::max(40000, answerLimitMs(line)));
+    const QString answer = app.send(line, timeoutMs);
     if (answer.startsWith(QStringLiteral("ok")))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
@@ -479,7 +470,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
 
 ::testing::AssertionResult waitOn(WalkedApp& app, const QString& text, int seconds)
 {
-    return step(app, QStringLiteral("wait %1 %2").arg(text).arg(seconds), (seconds + 10) * 1000);
+    return step(app, QStringLiteral("wait %1 %2").arg(text).arg(seconds));
 }
 
 ::testing::AssertionResult itemMenu(WalkedApp& app, const QString& name)

@@ -14,8 +14,7 @@
 
 namespace velmora::testing {
 
-// One driver line on `app`, "ok" expected; its answer waited for `timeoutMs`, by default 40 s or
-// as long as the line may take (see answerLimitMs), whichever is longer.
+// One driver line on `app`, "ok" expected (see WalkedApp::send for `timeoutMs`).
 ::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs = 0);
 ::testing::AssertionResult steps(WalkedApp& app, const QStringList& lines);
 // Waits up to `seconds` for the team board's library tile labelled `plural` ("Plans"), whose

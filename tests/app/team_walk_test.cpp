@@ -213,7 +213,7 @@ protected:
         if (done)
             done = step(coach, QStringLiteral("push /team"));
         if (done)
-            done = waitFor(QStringLiteral("Invite"), 30);
+            done = waitFor(QStringLiteral("Invite"));
         return done ? copyInviteLink(coach, link) : done;
     }
 };
@@ -246,17 +246,17 @@ TEST_F(TeamWalk, AnInviteOpenedBeforeSigningUpJoinsAfterSignIn)
         QStringLiteral("rae.links") + suffix + QStringLiteral("@club.org")));
 
     // Back on the invitation, which is still good.
-    ASSERT_TRUE(reach(player, QStringLiteral("/join?t="), 40));
+    ASSERT_TRUE(reach(player, QStringLiteral("/join?t=")));
     EXPECT_FALSE(player.location().contains(QLatin1Char('#')));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("Quay Swifts"), 30));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Quay Swifts")));
     player.settle(1);
     EXPECT_NE(
         player.send(QStringLiteral("wait This invite link has expired 1")), QStringLiteral("ok"));
     player.shot(QStringLiteral("team-join-after-sign-up"));
     ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!"), 30));
-    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team"), 60));
-    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members"), 60));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team")));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members")));
 }
 
 // A player is invited again: the first link was revoked before the player opened it, and the
