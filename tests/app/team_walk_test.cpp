@@ -273,9 +273,9 @@ TEST_F(TeamWalk, ANewInviteReachesTheJoinScreenAlreadyOpen)
         QStringLiteral("pier larks"), &first));
     // The first link is revoked from the page's list.
     ASSERT_TRUE(click(QStringLiteral("Revoke")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Revoke Invitation?"), 10));
+    ASSERT_TRUE(waitFor(QStringLiteral("Revoke Invitation?")));
     ASSERT_TRUE(click(QStringLiteral("Revoke")));
-    ASSERT_TRUE(waitGone(QStringLiteral("Revoke Invitation?"), 10));
+    ASSERT_TRUE(waitGone(QStringLiteral("Revoke Invitation?")));
     coach.settle(1);
 
     std::unique_ptr<WalkedApp> second = secondApp(firstScreenText());
@@ -286,7 +286,7 @@ TEST_F(TeamWalk, ANewInviteReachesTheJoinScreenAlreadyOpen)
     QString error;
     ASSERT_TRUE(player.openLink(first, &error)) << error.toStdString();
     ASSERT_TRUE(reach(player, QStringLiteral("/join?t=")));
-    ASSERT_TRUE(waitOn(player, expired, 30));
+    ASSERT_TRUE(waitOn(player, expired));
     player.shot(QStringLiteral("team-join-revoked"));
 
     // A new link, opened on the screen still shown.
@@ -294,14 +294,14 @@ TEST_F(TeamWalk, ANewInviteReachesTheJoinScreenAlreadyOpen)
     QString again;
     ASSERT_TRUE(copyShownInviteLink(coach, &again, first));
     ASSERT_TRUE(player.openLink(again, &error)) << error.toStdString();
-    ASSERT_TRUE(waitOn(player, QStringLiteral("Pier Larks"), 30));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Pier Larks")));
     EXPECT_NE(player.send(QStringLiteral("wait ") + expired + QStringLiteral(" 0")),
         QStringLiteral("ok"));
     player.shot(QStringLiteral("team-join-invited-again"));
     ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
-    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!"), 30));
-    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team"), 60));
-    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members"), 60));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team")));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members")));
 }
 
 } // namespace
