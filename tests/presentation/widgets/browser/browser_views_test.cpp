@@ -15,8 +15,11 @@
 #include "support/mouse_input.h"
 #include "support/touch_screens.h"
 
+#include "presentation/widgets/browser/parts/browser_badges.h"
 #include <QAbstractButton>
 #include <QApplication>
+
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -420,6 +423,46 @@ TEST_F(BrowserViews, ACardsOpacityAndAFolderRowsChevronMoveOver150Ms)
     scheduler.advance(90ms); // its last frame
     EXPECT_EQ(card->drawnOpacity(), 0.35);
     EXPECT_EQ(row->chevronTurn(), 1.0);
+}
+
+// The pointer over a card's "½" finds the badge, whose tooltip names the half-field mode; over
+// a badge without a tooltip it finds the card beneath.
+TEST_F(BrowserViews, HoveringTheHalfFieldBadgeNamesTheMode)
+{
+    BrowserItem::Fields f;
+    f.id = QStringLiteral("h");
+    f.name = QStringLiteral("Half");
+    f.activityId = QStringLiteral("soccer");
+    f.thumbnail = PendingThumbnail {};
+    f.badges.append({ BrowserBadgeSlot::topRight, [](QWidget* parent) {
+                         auto* holder = new QWidget(parent);
+                         auto* row = new QHBoxLayout(holder);
+                         row->setContentsMargins(0, 0, 0, 0);
+                         row->addWidget(makeHalfFieldBadge(holder));
+                         row->addWidget(makePresetCountChip(2, holder));
+                         holder->adjustSize();
+                         return holder;
+                     } });
+    BrowserItemView::State state { .item = BrowserItem(std::move(f)), .callbacks = callbacks() };
+    auto* card = new BrowserItemCard(state, &window);
+    card->resize(200, 240);
+    window.show();
+    settle();
+    const QList<QWidget*> badges = card->findChildren<QWidget*>();
+    QWidget* half = nullptr;
+    QWidget* chip = nullptr;
+    for (QWidget* w : badges) {
+        if (w->toolTip() == QStringLiteral("Half-Field Mode"))
+            half = w;
+        else if (half && !chip && w->parentWidget() == half->parentWidget())
+            chip = w;
+    }
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(chip, nullptr);
+    const QPoint overHalf = half->mapTo(card, half->rect().center());
+    EXPECT_EQ(card->childAt(overHalf), half);
+    const QPoint overChip = chip->mapTo(card, chip->rect().center());
+    EXPECT_NE(card->childAt(overChip), chip) << "presses over it reach the card";
 }
 
 // A list row's name and subtitle take up to two lines each, cut with "…" after the second; the
