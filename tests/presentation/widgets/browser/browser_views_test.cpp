@@ -465,6 +465,33 @@ TEST_F(BrowserViews, HoveringTheHalfFieldBadgeNamesTheMode)
     EXPECT_NE(card->childAt(overChip), chip) << "presses over it reach the card";
 }
 
+// Top-right badges of their own slots stand in their given order, the last 8 from the edge.
+TEST_F(BrowserViews, TopRightBadgesKeepTheirOrder)
+{
+    BrowserItem::Fields f;
+    f.id = QStringLiteral("o");
+    f.activityId = QStringLiteral("soccer");
+    f.thumbnail = PendingThumbnail {};
+    for (const char* name : { "first", "second" }) {
+        f.badges.append({ BrowserBadgeSlot::topRight, [name](QWidget* parent) {
+                             QWidget* badge = makePresetCountChip(3, parent);
+                             badge->setObjectName(QLatin1String(name));
+                             return badge;
+                         } });
+    }
+    auto* card = new BrowserItemCard(
+        { .item = BrowserItem(std::move(f)), .callbacks = callbacks() }, &window);
+    card->resize(200, 240);
+    window.show();
+    settle();
+    QWidget* first = card->findChild<QWidget*>(QStringLiteral("first"));
+    QWidget* second = card->findChild<QWidget*>(QStringLiteral("second"));
+    ASSERT_TRUE(first && second);
+    EXPECT_LT(first->mapTo(card, QPoint()).x(), second->mapTo(card, QPoint()).x());
+    EXPECT_EQ(second->mapTo(card, QPoint(second->width(), 0)).x(),
+        first->parentWidget()->mapTo(card, QPoint(first->parentWidget()->width(), 0)).x() - 8);
+}
+
 // A list row's name and subtitle take up to two lines each, cut with "…" after the second; the
 // subtitle keeps one line when the name needs both. Read from the drawn rows: which bands of the
 // text zone hold ink.

@@ -652,10 +652,16 @@ void BrowserItemView::placeChildren()
             : 0;
         titleX += static_cast<int>(nameWidth) + 4;
     }
+    // The top-right badges stand in their given order, left to right, ending 8 from the edge.
     for (auto& [slot, view] : m_badges) {
         view->adjustSize();
-        const QSize size = view->sizeHint().expandedTo(QSize(1, 1));
-        view->resize(size);
+        view->resize(view->sizeHint().expandedTo(QSize(1, 1)));
+        if (slot == BrowserBadgeSlot::topRight)
+            topRightX -= view->width() + 4;
+    }
+    topRightX += 4;
+    for (auto& [slot, view] : m_badges) {
+        const QSize size = view->size();
         if (isRow) {
             view->move(titleX, 10 + (18 - size.height()) / 2);
             titleX += size.width() + 4;
@@ -666,9 +672,8 @@ void BrowserItemView::placeChildren()
             view->move(8, 8);
             break;
         case BrowserBadgeSlot::topRight:
-            topRightX -= size.width();
             view->move(topRightX, 8);
-            topRightX -= 4;
+            topRightX += size.width() + 4;
             break;
         case BrowserBadgeSlot::bottomLeft:
             view->move(8, static_cast<int>(thumb.bottom()) - 4 - size.height());
