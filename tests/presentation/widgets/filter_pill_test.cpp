@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <QHBoxLayout>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -141,6 +143,29 @@ TEST(FilterPillTest, LabelFitsTheAvailableWidthOrBecomesTheTooltip)
     EXPECT_FALSE(pill.labelShown());
     EXPECT_EQ(pill.toolTip(), QStringLiteral("Templates"));
     EXPECT_EQ(pill.sizeHint().width(), 10 + 16 + 22 + 4);
+}
+
+// In a row short of room the pill narrows to its icon and arrow and its label becomes its
+// tooltip; given the room again it shows the label.
+TEST(FilterPillTest, ARowShortOfRoomLeavesTheLabelOut)
+{
+    QWidget row;
+    auto* line = new QHBoxLayout(&row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* pill = new FilterPill<Kind>(kinds(), Kind::templates, {}, false, &row);
+    line->addWidget(pill);
+    line->addStretch(1);
+    const int wanted = pill->sizeHint().width();
+    for (const auto& [width, shown] :
+        { std::pair { wanted + 40, true }, { wanted - 10, false }, { wanted, true } }) {
+        row.resize(width, 40);
+        row.show();
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(pill->labelShown(), shown) << width;
+        EXPECT_EQ(pill->toolTip(), shown ? QString() : QStringLiteral("Templates")) << width;
+    }
+    EXPECT_EQ(pill->minimumSizeHint().width(), 10 + 16 + 22 + 4);
 }
 
 // The label is measured as it is drawn, at the desktop's text size: room for it at the design's

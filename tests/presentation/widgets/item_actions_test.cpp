@@ -347,10 +347,10 @@ TEST_F(ItemActionsTest, EveryRowOfTheSheetIsWholeAndReachable)
             const QRect inView(shown[i]->mapTo(scroll->viewport(), QPoint(0, 0)), shown[i]->size());
             EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << "row " << i << " reached";
         }
-        // Four rows fit: nothing to scroll.
+        // Four rows fit: nothing to scroll; twelve are taller than the window.
         if (count == 4) {
             EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-        } else {
+        } else if (count == 12) {
             EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
         }
         navigator->pop();

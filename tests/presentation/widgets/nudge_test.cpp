@@ -8,6 +8,7 @@
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,30 @@ TEST(EditorHelpTooltipTest, FadesInThenDismissesItselfOrOnATapAfterFadingOut)
         scheduler.advance(10s);
         EXPECT_EQ(dismissed, 1);
     }
+}
+
+// The card starts where the shadow's margins end, so a place given for the card (16 from the
+// right, 16 below the bar) is the card's and not its shadow's.
+TEST(EditorHelpTooltipTest, TheShadowMarginsBoundTheCard)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope(scheduler);
+    EditorHelpTooltip tooltip([] {});
+    tooltip.resize(tooltip.sizeHint());
+    scheduler.advance(320ms);
+    QImage image(tooltip.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    tooltip.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QMargins shadow = EditorHelpTooltip::shadowMargins();
+    const QRect card = QRect(QPoint(), tooltip.size()).marginsRemoved(shadow);
+    const int midY = card.center().y();
+    const int midX = card.center().x();
+    EXPECT_EQ(qAlpha(image.pixel(card.left() + 2, midY)), 255) << "inside the card";
+    EXPECT_EQ(qAlpha(image.pixel(card.right() - 2, midY)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(midX, card.top() + 2)), 255);
+    EXPECT_LT(qAlpha(image.pixel(card.left() - 3, midY)), 128) << "the shadow, left of it";
+    EXPECT_LT(qAlpha(image.pixel(card.right() + 3, midY)), 128);
+    EXPECT_LT(qAlpha(image.pixel(midX, card.top() - 3)), 128);
 }
 
 TEST(EditorHelpTooltipTest, RemovedBeforeItsTimeItNeverDismisses)

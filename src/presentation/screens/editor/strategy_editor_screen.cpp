@@ -552,9 +552,11 @@ void StrategyEditorScreen::layoutChildren()
                                       : m_banner->sizeHint().height());
     m_swipeStrip->setGeometry(0, 0, w, kAppBarHeight + 20);
     if (m_helpTooltip) {
+        // The card itself 16 from the right and 16 below the bar; its shadow reaches past.
         const QSize size = m_helpTooltip->sizeHint();
-        m_helpTooltip->setGeometry(w - 16 - size.width(),
-            kAppBarHeight + 16 + (videoSheet ? 44 : 0), size.width(), size.height());
+        const QMargins shadow = EditorHelpTooltip::shadowMargins();
+        m_helpTooltip->setGeometry(w - 16 + shadow.right() - size.width(),
+            kAppBarHeight + 16 + (videoSheet ? 44 : 0) - shadow.top(), size.width(), size.height());
     }
     m_loading->setGeometry(rect());
     m_cleaning->setGeometry(rect());

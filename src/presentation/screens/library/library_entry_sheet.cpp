@@ -22,6 +22,7 @@
 #include "presentation/widgets/foundation/layout_info.h"
 
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -43,6 +44,28 @@ constexpr char32_t saveAlt = 0xE171;
 } // namespace Icons
 
 constexpr int sheetSidePadding = 20;
+constexpr int actionBarShadow = 8;
+
+// The shadow the raised action bar casts upward over the scrolled content; lets the pointer
+// through.
+class ActionBarShadow final : public QWidget {
+public:
+    explicit ActionBarShadow(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient shadow(0, height(), 0, 0);
+        shadow.setColorAt(0, QColor(0, 0, 0, 28));
+        shadow.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(rect(), shadow);
+    }
+};
 
 bool blank(const QString& text)
 {
@@ -175,9 +198,10 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     m_column->addWidget(m_bodyHost);
     m_column->addStretch(1);
 
-    // The action bar below the scroll area.
+    // The action bar below the scroll area: a strip raised over it.
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("entryActions"));
+    m_actionsShadow = new ActionBarShadow(this);
     auto* actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(sheetSidePadding, 10, sheetSidePadding, 12);
     actions->setSpacing(6);
@@ -523,6 +547,8 @@ void LibraryEntrySheet::resizeEvent(QResizeEvent*)
     const int actions = m_actions->sizeHint().height();
     m_actions->setGeometry(0, height() - actions, width(), actions);
     m_fade->setGeometry(0, 0, width(), height() - actions);
+    m_actionsShadow->setGeometry(0, height() - actions - actionBarShadow, width(), actionBarShadow);
+    m_actionsShadow->raise();
     m_picture->setFixedHeight(static_cast<int>(std::min(260.0, width() * 4.0 / 6.0)));
     fitSkeletonBars();
 }
@@ -544,9 +570,6 @@ void LibraryEntrySheet::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 16, 16);
     painter.fillPath(shape, sheetSurface());
-    // The action bar's raised edge.
-    const QRectF bar = m_actions->geometry();
-    painter.fillRect(QRectF(0, bar.top() - 1, width(), 1), currentTheme().scheme.outlineVariant);
 }
 
 } // namespace velmora

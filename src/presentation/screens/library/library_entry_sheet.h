@@ -91,6 +91,7 @@ private:
     QWidget* m_bodyHost;
     QVBoxLayout* m_bodyColumn;
     QWidget* m_actions;
+    QWidget* m_actionsShadow;
     QPushButton* m_open;
     QPushButton* m_save;
     QStringList m_tagLabels;

@@ -184,7 +184,7 @@ QSize AppSheetFrame::sizeHint() const
     const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
                                                        : m_content->sizeHint().height();
     const int wanted = content + kHandleArea + 16;
-    return QSize(width, room > 0 ? std::min(wanted, room * 9 / 10) : wanted);
+    return QSize(width, room > 0 ? std::min(wanted, room) : wanted);
 }
 
 void AppSheetFrame::resizeEvent(QResizeEvent*)

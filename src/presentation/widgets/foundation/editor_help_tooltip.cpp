@@ -78,13 +78,18 @@ QSize EditorHelpTooltip::sizeHint() const
         kShadow * 2 + kTooltipInsetY * 2 + std::max(kTooltipIcon, text.height()) };
 }
 
+QMargins EditorHelpTooltip::shadowMargins()
+{
+    return { kShadow, kShadow - 2, kShadow, kShadow + 2 };
+}
+
 void EditorHelpTooltip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const AppTheme& theme = currentTheme();
-    const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow - 2, -kShadow, -kShadow - 2);
+    const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(shadowMargins()));
     // A soft shadow: rings of falling alpha summing to about 15 % black, 2 px lower.
     painter.setPen(Qt::NoPen);
     for (int ring = kShadow; ring > 0; ring -= 2) {

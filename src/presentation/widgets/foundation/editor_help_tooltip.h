@@ -3,6 +3,7 @@
 #include "core/animation/animation_controller.h"
 #include "core/async/scheduler.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,8 @@ class EditorHelpTooltip : public QWidget {
 public:
     static constexpr Scheduler::Milliseconds kFade { 300 };
     static constexpr Scheduler::Milliseconds kShownFor { 5000 };
+    // The room round the card its shadow takes: a place given for the card moves out by these.
+    static QMargins shadowMargins();
 
     EditorHelpTooltip(std::function<void()> onDismiss, QWidget* parent = nullptr);
     ~EditorHelpTooltip() override;

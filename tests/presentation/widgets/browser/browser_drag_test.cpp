@@ -98,6 +98,36 @@ protected:
     int ended = 0;
 };
 
+// An image laid over its source starts on the source's place, wherever the pointer took hold
+// of it, and then keeps that hold.
+TEST_F(BrowserDrag, AnImageOverItsSourceStartsOnTheSourcesPlace)
+{
+    auto* card = new Card(&window);
+    card->setGeometry(10, 200, 120, 140);
+    card->show();
+    new BrowserDragSource(card,
+        { .itemId = "play2",
+            .makeImage =
+                [] {
+                    QImage image(80, 60, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::blue);
+                    return BrowserDragImage { image, QPoint(0, 10), true };
+                },
+            .onStarted = {},
+            .onEnded = {} });
+    const QPoint from = card->mapToGlobal(QPoint(100, 120));
+    test::mouse(card, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    test::mouse(card, QEvent::MouseMove, from + QPoint(3, 0), Qt::LeftButton);
+    ASSERT_TRUE(BrowserDragController::imageWidget());
+    EXPECT_EQ(BrowserDragController::imageWidget()->geometry().topLeft(),
+        card->geometry().topLeft() - QPoint(0, 10))
+        << "over the card at first";
+    test::mouse(card, QEvent::MouseMove, from + QPoint(53, 20), Qt::LeftButton);
+    EXPECT_EQ(BrowserDragController::imageWidget()->geometry().topLeft(),
+        card->geometry().topLeft() - QPoint(0, 10) + QPoint(50, 20));
+    test::mouse(card, QEvent::MouseButtonRelease, from + QPoint(53, 20), Qt::NoButton);
+}
+
 TEST_F(BrowserDrag, MouseDragStartsOnMoveAndDropsOnTheAcceptingTarget)
 {
     const QPoint from = test::centre(source);

@@ -15,8 +15,11 @@
 #include "support/mouse_input.h"
 #include "support/touch_screens.h"
 
+#include "presentation/widgets/browser/parts/browser_badges.h"
 #include <QAbstractButton>
 #include <QApplication>
+
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -420,6 +423,73 @@ TEST_F(BrowserViews, ACardsOpacityAndAFolderRowsChevronMoveOver150Ms)
     scheduler.advance(90ms); // its last frame
     EXPECT_EQ(card->drawnOpacity(), 0.35);
     EXPECT_EQ(row->chevronTurn(), 1.0);
+}
+
+// The pointer over a card's "½" finds the badge, whose tooltip names the half-field mode; over
+// a badge without a tooltip it finds the card beneath.
+TEST_F(BrowserViews, HoveringTheHalfFieldBadgeNamesTheMode)
+{
+    BrowserItem::Fields f;
+    f.id = QStringLiteral("h");
+    f.name = QStringLiteral("Half");
+    f.activityId = QStringLiteral("soccer");
+    f.thumbnail = PendingThumbnail {};
+    f.badges.append({ BrowserBadgeSlot::topRight, [](QWidget* parent) {
+                         auto* holder = new QWidget(parent);
+                         auto* row = new QHBoxLayout(holder);
+                         row->setContentsMargins(0, 0, 0, 0);
+                         row->addWidget(makeHalfFieldBadge(holder));
+                         row->addWidget(makePresetCountChip(2, holder));
+                         holder->adjustSize();
+                         return holder;
+                     } });
+    BrowserItemView::State state { .item = BrowserItem(std::move(f)), .callbacks = callbacks() };
+    auto* card = new BrowserItemCard(state, &window);
+    card->resize(200, 240);
+    window.show();
+    settle();
+    const QList<QWidget*> badges = card->findChildren<QWidget*>();
+    QWidget* half = nullptr;
+    QWidget* chip = nullptr;
+    for (QWidget* w : badges) {
+        if (w->toolTip() == QStringLiteral("Half-Field Mode"))
+            half = w;
+        else if (half && !chip && w->parentWidget() == half->parentWidget())
+            chip = w;
+    }
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(chip, nullptr);
+    const QPoint overHalf = half->mapTo(card, half->rect().center());
+    EXPECT_EQ(card->childAt(overHalf), half);
+    const QPoint overChip = chip->mapTo(card, chip->rect().center());
+    EXPECT_NE(card->childAt(overChip), chip) << "presses over it reach the card";
+}
+
+// Top-right badges of their own slots stand in their given order, the last 8 from the edge.
+TEST_F(BrowserViews, TopRightBadgesKeepTheirOrder)
+{
+    BrowserItem::Fields f;
+    f.id = QStringLiteral("o");
+    f.activityId = QStringLiteral("soccer");
+    f.thumbnail = PendingThumbnail {};
+    for (const char* name : { "first", "second" }) {
+        f.badges.append({ BrowserBadgeSlot::topRight, [name](QWidget* parent) {
+                             QWidget* badge = makePresetCountChip(3, parent);
+                             badge->setObjectName(QLatin1String(name));
+                             return badge;
+                         } });
+    }
+    auto* card = new BrowserItemCard(
+        { .item = BrowserItem(std::move(f)), .callbacks = callbacks() }, &window);
+    card->resize(200, 240);
+    window.show();
+    settle();
+    QWidget* first = card->findChild<QWidget*>(QStringLiteral("first"));
+    QWidget* second = card->findChild<QWidget*>(QStringLiteral("second"));
+    ASSERT_TRUE(first && second);
+    EXPECT_LT(first->mapTo(card, QPoint()).x(), second->mapTo(card, QPoint()).x());
+    EXPECT_EQ(second->mapTo(card, QPoint(second->width(), 0)).x(),
+        first->parentWidget()->mapTo(card, QPoint(first->parentWidget()->width(), 0)).x() - 8);
 }
 
 // A list row's name and subtitle take up to two lines each, cut with "…" after the second; the

@@ -121,7 +121,7 @@ TEST_F(AppSheetTest, ASheetWithSizesIsDraggedBetweenThemAndDismissedOnlyBelow)
     EXPECT_FALSE(shown.result().has_value());
 }
 
-// A sheet without sizes is as high as its content, at most 90 % of the window; taller content
+// A sheet without sizes is as high as its content, at most the whole window; taller content
 // scrolls to its end; a drag down the handle dismisses it.
 TEST_F(AppSheetTest, ContentTallerThanTheSheetScrolls)
 {
@@ -133,12 +133,12 @@ TEST_F(AppSheetTest, ContentTallerThanTheSheetScrolls)
         ASSERT_NE(sheet, nullptr);
         auto* scroll = sheet->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
-        EXPECT_LE(sheet->height(), 720);
+        EXPECT_LE(sheet->height(), 800);
         if (rows == 4) {
             EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
             EXPECT_LT(sheet->height(), 400) << "sized to its content";
         } else {
-            EXPECT_EQ(sheet->height(), 720);
+            EXPECT_EQ(sheet->height(), 800);
             EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
             QWidget* last = sheet->content()->layout()->itemAt(rows - 1)->widget();
             scroll->ensureWidgetVisible(last, 0, 0);

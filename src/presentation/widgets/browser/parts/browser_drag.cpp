@@ -346,6 +346,10 @@ void BrowserDragSource::begin(int pointer, QPointF globalPosition)
     m_swallowRelease = true;
     auto* child = static_cast<QWidget*>(parent());
     BrowserDragImage image = m_options.makeImage ? m_options.makeImage() : BrowserDragImage {};
+    if (image.overSource) {
+        image.hotSpot += child->mapFromGlobal(globalPosition.toPoint());
+        image.overSource = false;
+    }
     m_dragging = true;
     auto* fade = new QGraphicsOpacityEffect(child);
     fade->setOpacity(0.3);
@@ -624,7 +628,7 @@ BrowserDragImage browserDragFeedbackWithCount(
     painter.setPen(onAccent);
     painter.drawText(badge, Qt::AlignCenter, QString::number(count));
     painter.end();
-    return { out, image.hotSpot + QPoint(0, offset) };
+    return { out, image.hotSpot + QPoint(0, offset), image.overSource };
 }
 
 } // namespace velmora

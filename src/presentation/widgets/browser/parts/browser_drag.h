@@ -63,10 +63,13 @@ private:
     Handlers m_handlers;
 };
 
-// The drag image and where the pointer holds it (its hot spot, in image pixels).
+// The drag image and where the pointer holds it (its hot spot, in image pixels). When laid over
+// the source, the hot spot is the image's point that first lies on the source's top left, and
+// the pointer holds the image where it pressed the source.
 struct BrowserDragImage {
     QImage image;
     QPoint hotSpot;
+    bool overSource = false;
 };
 
 // The one drag under way, or none. A drag follows the pointer that started it: the image moves

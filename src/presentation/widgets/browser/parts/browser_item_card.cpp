@@ -14,9 +14,31 @@
 #include <QPainterPath>
 #include <QTouchEvent>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
+
+bool carriesToolTip(const QWidget* widget)
+{
+    if (!widget->toolTip().isEmpty())
+        return true;
+    const auto children = widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(children.begin(), children.end(), carriesToolTip);
+}
+
+// A badge lets presses and drags through to its card; one with a tooltip (the half-field "½")
+// still takes the hover that shows it, its ignored presses going on to the card.
+void letPointerThrough(QWidget* view)
+{
+    if (!carriesToolTip(view)) {
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return;
+    }
+    for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        letPointerThrough(child);
+}
 
 BrowserThumbnailViewMaker& viewMaker()
 {
@@ -444,7 +466,7 @@ void BrowserItemView::rebuildChildrenOnce()
             && m_state.selection.contains(item.id()))
             continue; // the check mark takes their place
         if (QWidget* view = badge.makeView(m_body)) {
-            view->setAttribute(Qt::WA_TransparentForMouseEvents);
+            letPointerThrough(view);
             view->show();
             m_badges.emplace_back(badge.slot, view);
         }
@@ -630,10 +652,16 @@ void BrowserItemView::placeChildren()
             : 0;
         titleX += static_cast<int>(nameWidth) + 4;
     }
+    // The top-right badges stand in their given order, left to right, ending 8 from the edge.
     for (auto& [slot, view] : m_badges) {
         view->adjustSize();
-        const QSize size = view->sizeHint().expandedTo(QSize(1, 1));
-        view->resize(size);
+        view->resize(view->sizeHint().expandedTo(QSize(1, 1)));
+        if (slot == BrowserBadgeSlot::topRight)
+            topRightX -= view->width() + 4;
+    }
+    topRightX += 4;
+    for (auto& [slot, view] : m_badges) {
+        const QSize size = view->size();
         if (isRow) {
             view->move(titleX, 10 + (18 - size.height()) / 2);
             titleX += size.width() + 4;
@@ -644,9 +672,8 @@ void BrowserItemView::placeChildren()
             view->move(8, 8);
             break;
         case BrowserBadgeSlot::topRight:
-            topRightX -= size.width();
             view->move(topRightX, 8);
-            topRightX -= 4;
+            topRightX += size.width() + 4;
             break;
         case BrowserBadgeSlot::bottomLeft:
             view->move(8, static_cast<int>(thumb.bottom()) - 4 - size.height());
@@ -691,7 +718,8 @@ BrowserDragImage feedback(const BrowserItem& item, const QPixmap& picture, QSize
             browserElided(nameOrEllipsis(item), font, line.width()));
     }
     painter.end();
-    return { image, QPoint(size.width() / 2, size.height() / 2) };
+    // Laid over the card or row at first, held where the pointer pressed it.
+    return { image, QPoint(0, 0), true };
 }
 
 } // namespace

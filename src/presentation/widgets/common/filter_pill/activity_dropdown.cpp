@@ -40,7 +40,7 @@ ActivityMultiSelectDropdown::ActivityMultiSelectDropdown(std::vector<QString> se
     std::function<void(const std::vector<QString>&)> onChanged, QWidget* parent)
     : MultiFilterPill<QString>(choices(), std::move(selected), std::move(onChanged),
         i18n::currentText(QStringLiteral("strategies.allActivities")),
-        glyphFilterIcon(ShellIcons::sportsSoccer), parent)
+        glyphFilterIcon(ShellIcons::sports), parent)
 {
     setObjectName(QStringLiteral("ActivityMultiSelectDropdown"));
 }

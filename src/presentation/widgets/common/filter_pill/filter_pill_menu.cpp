@@ -144,7 +144,10 @@ FilterMenuPanel::FilterMenuPanel(std::vector<FilterMenuRow> rows,
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The panel paints the ground: the viewport and the list leave it through.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, "
+                                           "QScrollArea > QWidget > QWidget { background: "
+                                           "transparent; }"));
     m_list = new Rows(this);
     m_list->setAutoFillBackground(false);
     // The scroll area sizes its widget down to the viewport unless told how tall it must be.

@@ -5,6 +5,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -35,6 +36,23 @@ FilterIcon glyphFilterIcon(char32_t codePoint, QColor color)
     };
 }
 
+namespace {
+
+// Whether `widget` is an item of `layout` or of a layout nested in it.
+bool holds(const QLayout* layout, const QWidget* widget)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget || holds(item->layout(), widget))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 PillTrigger::PillTrigger(QWidget* parent)
     : QWidget(parent)
     , m_availableWidth(std::numeric_limits<double>::infinity())
@@ -42,7 +60,8 @@ PillTrigger::PillTrigger(QWidget* parent)
     setObjectName(QStringLiteral("FilterPill"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A layout short of room narrows the pill down to its icon and arrow; the label then goes.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void PillTrigger::setEntry(FilterIcon icon, const QString& label, bool active)
@@ -66,6 +85,9 @@ void PillTrigger::setAvailableWidth(double width)
 
 void PillTrigger::refresh()
 {
+    // Only a layout offers a width; a pill placed by hand is sized to what it asks for.
+    if (!parentWidget() || !holds(parentWidget()->layout(), this))
+        m_allottedWidth = std::numeric_limits<double>::infinity();
     setToolTip(labelShown() ? QString() : m_label);
     updateGeometry();
     update();
@@ -89,13 +111,27 @@ bool PillTrigger::labelFits(const QString& label, const QFont& font, double maxW
 
 bool PillTrigger::labelShown() const
 {
-    return labelFits(m_label, labelFont(), m_availableWidth);
+    return labelFits(m_label, labelFont(), std::min(m_availableWidth, m_allottedWidth));
+}
+
+QSize PillTrigger::minimumSizeHint() const
+{
+    return { kLeft + kTriggerIcon + kArrowSize + kRight, sizeHint().height() };
+}
+
+void PillTrigger::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The width the layout gave is the room offered; the wanted size stays as it was.
+    m_allottedWidth = width();
+    setToolTip(labelShown() ? QString() : m_label);
+    update();
 }
 
 QSize PillTrigger::sizeHint() const
 {
     int width = kLeft + kTriggerIcon + kArrowSize + kRight;
-    if (labelShown())
+    if (labelFits(m_label, labelFont(), m_availableWidth))
         width
             += kTriggerGap + int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_label)));
     return { width, kVertical * 2 + kArrowSize };

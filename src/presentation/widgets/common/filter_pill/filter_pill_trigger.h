@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 
 class QPainter;
 
@@ -29,7 +30,8 @@ public:
     void setOnOpen(std::function<void(QRect)> onOpen) { m_onOpen = std::move(onOpen); }
     QString label() const { return m_label; }
     bool isActive() const { return m_active; }
-    // The width the pill may take; infinite (the default) always fits the label.
+    // The width the pill may take; infinite (the default) always fits the label. A layout that
+    // gives the pill less than it asks for limits it too.
     void setAvailableWidth(double width);
     bool labelShown() const;
     // Whether a pill `maxWidth` wide has room for `label`: the insets 10 and 4, the icon 16,
@@ -37,6 +39,7 @@ public:
     static bool labelFits(const QString& label, const QFont& font, double maxWidth);
     QFont labelFont() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     // How far the highlight has come: it follows `active` over 200 ms.
     double highlightAmount();
 
@@ -45,6 +48,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void open();
@@ -54,6 +58,7 @@ private:
     QString m_label;
     bool m_active = false;
     double m_availableWidth;
+    double m_allottedWidth = std::numeric_limits<double>::infinity();
     std::function<void(QRect)> m_onOpen;
     SelectionFade m_highlight { AnimationController::Milliseconds { 200 }, [this] { update(); } };
 };
