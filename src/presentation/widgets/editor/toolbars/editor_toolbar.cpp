@@ -381,7 +381,7 @@ void EditorToolbar::makeRow(
                 });
             widget->setObjectName(QStringLiteral("path_toggle"));
         } else if (name == QStringLiteral("grid")) {
-            widget = toggle(name, ShellIcons::gridOn, grid,
+            widget = toggle(name, ShellIcons::grid4x4, grid,
                 editorText(grid ? "fieldEditor.hideGrid" : "fieldEditor.showGrid"),
                 [this,
                     flipGrid = m_actions.toggleGrid
