@@ -102,6 +102,12 @@ TEST_F(ControllerTest, StrengthPresetsAndBlending)
     controller.updateLink(
         "b1", std::nullopt, { .newOffset = LinkOffset { 0.9, 0.0 }, .newStrength = 1.0 });
     EXPECT_EQ(controller.calculateBallPosition("b1", Position(0.0, 0.5))->x(), 1.0);
+    // A stored strength past 0..1 blends at most all the way and never away from the player.
+    controller.updateLink(
+        "b1", std::nullopt, { .newOffset = LinkOffset { 0.1, 0.0 }, .newStrength = 3.0 });
+    EXPECT_NEAR(controller.calculateBallPosition("b1", Position(0.0, 0.5))->x(), 0.6, 1e-12);
+    controller.updateLink("b1", std::nullopt, { .newStrength = -5.0 });
+    EXPECT_EQ(controller.calculateBallPosition("b1", Position(0.2, 0.5))->x(), 0.2);
     controller.updateLink("b1", std::nullopt, {});
 }
 

@@ -91,8 +91,7 @@ void drawGlyphBall(QPainter& canvas, const StrategyObject& ball, double radius, 
     canvas.setBrush(argbColor(ball.color()));
     canvas.drawEllipse(QPointF(0, 0), r, r);
 
-    drawCentredIconGlyph(canvas, MaterialIcons::ballGlyph().codePoint,
-        static_cast<int>(std::lround(2.6 * r)), Qt::black);
+    drawCentredIconGlyph(canvas, MaterialIcons::ballGlyph().codePoint, 2.6 * r, Qt::black);
     canvas.restore();
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -79,12 +80,24 @@ QPolygonF convexHull(std::vector<QPointF> points)
         QList<QPointF>(hull.begin(), hull.begin() + static_cast<std::ptrdiff_t>(k - 1)));
 }
 
+// The whole size whose face draws `pixelSize`, and the scale that takes it there.
+std::pair<int, double> wholeSizeOf(double pixelSize)
+{
+    if (!(pixelSize > 1))
+        return { 1, 1.0 };
+    const int whole = static_cast<int>(std::lround(std::min(pixelSize, 1e6)));
+    return { whole, std::min(pixelSize, 1e6) / whole };
+}
+
 } // namespace
 
-void drawCentredIconGlyph(QPainter& canvas, char32_t codePoint, int pixelSize, const QColor& ink)
+void drawCentredIconGlyph(QPainter& canvas, char32_t codePoint, double pixelSize, const QColor& ink)
 {
-    const GlyphFace& face = glyphFace(codePoint, std::max(1, pixelSize));
+    const auto [whole, scale] = wholeSizeOf(pixelSize);
+    const GlyphFace& face = glyphFace(codePoint, whole);
     canvas.save();
+    if (scale != 1.0)
+        canvas.scale(scale, scale);
     canvas.setRenderHint(QPainter::TextAntialiasing);
     canvas.setFont(face.font);
     canvas.setPen(ink);
@@ -92,9 +105,10 @@ void drawCentredIconGlyph(QPainter& canvas, char32_t codePoint, int pixelSize, c
     canvas.restore();
 }
 
-QPolygonF centredIconGlyphHull(char32_t codePoint, int pixelSize)
+QPolygonF centredIconGlyphHull(char32_t codePoint, double pixelSize)
 {
-    GlyphFace& face = glyphFace(codePoint, std::max(1, pixelSize));
+    const auto [whole, scale] = wholeSizeOf(pixelSize);
+    GlyphFace& face = glyphFace(codePoint, whole);
     if (!face.hull) {
         // The text sits on the box's first line, as drawText lays it out.
         QPainterPath outline;
@@ -110,7 +124,7 @@ QPolygonF centredIconGlyphHull(char32_t codePoint, int pixelSize)
                 points.push_back(p / fine);
         face.hull = convexHull(std::move(points));
     }
-    return *face.hull;
+    return scale == 1.0 ? *face.hull : QTransform::fromScale(scale, scale).map(*face.hull);
 }
 
 std::size_t iconGlyphFaceCount()

@@ -42,7 +42,7 @@ QColor withOpacity(QColor color, double opacity)
 
 void paintCentredGlyph(QPainter& canvas, char32_t codePoint, double fontSize, const QColor& color)
 {
-    drawCentredIconGlyph(canvas, codePoint, static_cast<int>(std::lround(fontSize)), color);
+    drawCentredIconGlyph(canvas, codePoint, fontSize, color);
 }
 
 } // namespace velmora

@@ -185,7 +185,8 @@ std::optional<Position> BallMagnetismControllerComponent::calculateBallPosition(
     const Position* player = m_positions.find(link->playerId());
     if (!player)
         return std::nullopt;
-    const double t = 1.0 - (1.0 - link->linkStrength()) * blendFactor;
+    // A strength outside 0..1 (a received play) neither overshoots nor pulls away.
+    const double t = std::clamp(1.0 - (1.0 - link->linkStrength()) * blendFactor, 0.0, 1.0);
     const double x = MathUtils::lerp(current.x(), player->x() + link->linkOffset().dx, t);
     const double y = MathUtils::lerp(current.y(), player->y() + link->linkOffset().dy, t);
     return Position(m_bounds.clampX(x), m_bounds.clampY(y));

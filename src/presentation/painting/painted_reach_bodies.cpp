@@ -294,9 +294,8 @@ bool addBall(Extent& extent, const PaintReachContext& context, const Activity& a
         const double R = (r + ball->pad) * s;
         extent.addDisc(c, std::abs(R) + ball->rimWidth * std::abs(s) / 2 + edge);
         // The glyph turns with the ball.
-        const int pixelSize = static_cast<int>(std::lround(ball->glyphSize * R));
         const Turn turn(c, state.rotation());
-        for (const QPointF& corner : centredIconGlyphHull(ball->glyph, pixelSize))
+        for (const QPointF& corner : centredIconGlyphHull(ball->glyph, ball->glyphSize * R))
             extent.addDisc(turn.map(corner), edge);
         return true;
     }

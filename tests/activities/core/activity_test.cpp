@@ -169,7 +169,7 @@ TEST(BallObjectsTest, GlyphBallIsADiscOfRadiusPlusFour)
 // and a glyph drawn from a kept face matches the one drawn when it was made.
 TEST(BallObjectsTest, GlyphFacesStayBoundedAndDrawAlike)
 {
-    const auto draw = [](int pixelSize) {
+    const auto draw = [](double pixelSize) {
         QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -187,6 +187,16 @@ TEST(BallObjectsTest, GlyphFacesStayBoundedAndDrawAlike)
     EXPECT_EQ(draw(40), first);
     EXPECT_EQ(draw(0), draw(1)); // sizes below 1 draw at 1
     EXPECT_EQ(draw(-5), draw(1));
+
+    // A fractional size (the basketball's 2.5 x 17 = 42.5) is drawn as it is, not rounded.
+    EXPECT_NE(draw(42.5), draw(42));
+    EXPECT_NE(draw(42.5), draw(43));
+    const auto width = [](double pixelSize) {
+        return centredIconGlyphHull(MaterialIcons::ballGlyph().codePoint, pixelSize)
+            .boundingRect()
+            .width();
+    };
+    EXPECT_NEAR(width(42.5), width(85) / 2, 0.05);
 }
 
 // A code point the installed icon font lacks draws its "missing glyph" box, on the field and in

@@ -233,7 +233,11 @@ Task<void> showKeyboardShortcutsDialog(QWidget* parent)
     column->setSpacing(0);
     for (const ShortcutRow& row : shortcutRows()) {
         if (row.isSection()) {
+            // A later section stands 12 px clear of the rows before it.
+            if (column->count() > 0)
+                column->addSpacing(12);
             auto* title = new QLabel(row.description, list);
+            title->setObjectName(QStringLiteral("shortcut_section"));
             QFont font = theme.texts.titleSmall.font();
             font.setWeight(QFont::Bold);
             title->setFont(font);

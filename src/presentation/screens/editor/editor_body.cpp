@@ -1,6 +1,7 @@
 #include "presentation/screens/editor/editor_body.h"
 #include "presentation/screens/editor/branch_sheet.h"
 #include "presentation/screens/editor/editor_types.h"
+#include "presentation/widgets/common/drag_speed.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 
@@ -55,32 +56,6 @@ namespace velmora {
 namespace {
 
 constexpr int kBodyAppBarHeight = 56;
-
-// The horizontal or vertical speed of a drag from its last two samples on the scheduler's clock.
-class DragSpeed {
-public:
-    void start(double position)
-    {
-        m_last = position;
-        m_lastAt = Scheduler::current().now();
-        m_velocity = 0.0;
-    }
-    void move(double position)
-    {
-        const auto at = Scheduler::current().now();
-        const double seconds = double((at - m_lastAt).count()) / 1e6;
-        if (seconds > 0.0)
-            m_velocity = (position - m_last) / seconds;
-        m_last = position;
-        m_lastAt = at;
-    }
-    double velocity() const { return m_velocity; }
-
-private:
-    double m_last = 0.0;
-    Scheduler::Microseconds m_lastAt {};
-    double m_velocity = 0.0;
-};
 
 void ignoreStripFailure(const Task<void>& done)
 {
@@ -583,11 +558,16 @@ void EditorBody::applyState()
     rail.activityId = s.strategyActivityId().value_or(QString());
     rail.isQuickReaction = s.parameters().isQuickReaction;
     rail.onToggle = [this] { m_state->toggleLateralMenu(); };
-    rail.onToolPopupOpened
-        = [this] { m_state->reportToTutorial(QStringLiteral("toolPopupOpened")); };
-    rail.onToolSelected = [this](const QString& toolId) {
-        m_state->reportToTutorial(QStringLiteral("toolSelected"), toolId);
-    };
+    // A read-only editor (presentation included) tells the tutorial nothing of its rail.
+    rail.onToolPopupOpened = nullptr;
+    rail.onToolSelected = nullptr;
+    if (!s.readOnly()) {
+        rail.onToolPopupOpened
+            = [this] { m_state->reportToTutorial(QStringLiteral("toolPopupOpened")); };
+        rail.onToolSelected = [this](const QString& toolId) {
+            m_state->reportToTutorial(QStringLiteral("toolSelected"), toolId);
+        };
+    }
     RailTutorialKeys keys;
     keys.drawTool = QStringLiteral("draw_tool");
     keys.arrowTool = QStringLiteral("arrow_tool");

@@ -141,18 +141,27 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        if (event->button() == Qt::LeftButton)
+        if (event->button() == Qt::LeftButton) {
+            m_speed.start(event->position().y());
             m_state.appBarDragStart(event->position().y());
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->buttons() & Qt::LeftButton)
+            m_speed.move(event->position().y());
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         event->accept();
         if (event->button() == Qt::LeftButton)
-            m_state.appBarDragEnd(event->position().y(), 0.0);
+            m_state.appBarDragEnd(event->position().y(), m_speed.velocity());
     }
 
 private:
     StrategyEditorState& m_state;
+    DragSpeed m_speed;
 };
 
 // Refusals on the editor's orange, failures on its red.
@@ -349,12 +358,18 @@ bool StrategyEditorScreen::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_appBar) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton)
+            if (mouse->button() == Qt::LeftButton) {
+                m_appBarSpeed.start(mouse->position().y());
                 m_state->appBarDragStart(mouse->position().y());
+            }
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() & Qt::LeftButton)
+                m_appBarSpeed.move(mouse->position().y());
         } else if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton)
-                m_state->appBarDragEnd(mouse->position().y(), 0.0);
+                m_state->appBarDragEnd(mouse->position().y(), m_appBarSpeed.velocity());
         }
     }
     return HolderWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/screens/editor/strategy_editor_state.h"
+#include "presentation/widgets/common/drag_speed.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include "core/async/scheduler.h"
@@ -119,6 +120,8 @@ private:
     TutorialLayer* m_tutorialLayer = nullptr;
     QWidget* m_swipeStrip;
     std::optional<double> m_appBarPress;
+    // How fast a drag on the app bar moves, for the swipe at its release.
+    DragSpeed m_appBarSpeed;
     QWidget* m_loading;
     QWidget* m_cleaning;
     double m_appBarOffset = 0.0;

@@ -179,12 +179,16 @@ void FieldEditorWidget::paintCanvas(QPainter& painter)
 
 void FieldEditorWidget::paintEvent(QPaintEvent*)
 {
-    const auto start = std::chrono::steady_clock::now();
     QPainter painter(this);
     paintCanvas(painter);
-    m_state->recordFrameTime(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    // Only the frame a scroll asked for is timed: a slow paint at another time (a first paint, a
+    // resize) says nothing about how smoothly the canvas scrolls.
+    if (m_frameStopwatch) {
+        m_state->recordFrameTime(std::chrono::duration<double, std::milli>(
+            std::chrono::steady_clock::now() - *m_frameStopwatch)
+                                     .count());
+        m_frameStopwatch.reset();
+    }
 }
 
 // ---- pointer
@@ -288,6 +292,8 @@ void FieldEditorWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void FieldEditorWidget::wheelEvent(QWheelEvent* event)
 {
+    if (!m_frameStopwatch)
+        m_frameStopwatch = std::chrono::steady_clock::now();
     m_state->handlePointerSignal(event->position(), wheelDelta(*event).y());
     event->accept();
     update();

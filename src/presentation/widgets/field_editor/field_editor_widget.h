@@ -103,6 +103,8 @@ private:
     std::unique_ptr<FieldEditorWidgetState> m_state;
     std::optional<Gesture> m_gesture;
     QRect m_playbackRepaint;
+    // Started by a scroll over the canvas; the frame painted after it stops it.
+    std::optional<std::chrono::steady_clock::time_point> m_frameStopwatch;
     TimerHandle m_longPressTimer;
     std::optional<Task<void>> m_pendingEnd;
     QMetaObject::Connection m_focusWatch;

@@ -95,6 +95,7 @@ inline constexpr char32_t flag = 0xE153;
 inline constexpr char32_t gavel = 0xE90E;
 inline constexpr char32_t gesture = 0xE155;
 inline constexpr char32_t gridOn = 0xE3EC;
+inline constexpr char32_t grid4x4 = 0xF016;
 inline constexpr char32_t group = 0xE7EF;
 inline constexpr char32_t groupAdd = 0xE7F0;
 inline constexpr char32_t groups = 0xF233;

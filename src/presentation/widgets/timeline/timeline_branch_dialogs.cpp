@@ -8,6 +8,7 @@
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -66,6 +67,8 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
     auto* field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("branch_name"));
     field->setPlaceholderText(timeline_internal::text("timeline.branchNameHint"));
+    // The basic editing keys stay in the field, never reaching the editor's shortcuts.
+    TextInputFix::attach(field, {});
     dialog->content()->addWidget(field);
     dialog->addAction(
         timeline_internal::text("general.cancel"), EditorDialog::ButtonKind::text, [dialog] {

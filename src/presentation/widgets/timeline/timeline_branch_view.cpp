@@ -594,7 +594,8 @@ void TimelineBranchView::tapTile(const branch_tree::TileLayout& tile)
     if (!tile.inActiveLine) {
         auto bars = timeline_internal::messageBarsOf(this);
         bars->clearMessageBars();
-        AppSnack::of(this).show(editorErrorColourLook(),
+        // Its only margin is the 100 below it: it spans the window's width.
+        AppSnack::of(this).show(editorErrorColourLook().at(0, kEditorSnackBottom),
             timeline_internal::text(
                 "timeline.frameBelongsToOtherBranch", { { QStringLiteral("frameNumber"), n } }),
             std::nullopt, otherBranchMessageDuration);

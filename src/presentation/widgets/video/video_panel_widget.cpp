@@ -15,6 +15,7 @@
 #include "presentation/widgets/foundation/tap_row.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_sample_video.h"
+#include "presentation/widgets/tutorial/tutorial_targets.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
@@ -59,7 +60,10 @@ QLabel* dimmed(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 1); font-size: 12px;"));
+    // The theme's text colour dimmed to 60 %.
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;")
+            .arg(withAlpha(currentTheme().scheme.onSurface, 0.6).name(QColor::HexArgb)));
     return label;
 }
 
@@ -382,7 +386,10 @@ void VideoPanelWidget::buildVideoView()
     // its stretch takes the room.
     header->addStretch(0);
     m_linkButton = new QPushButton(list);
-    m_linkButton->setObjectName(QStringLiteral("video_link_button"));
+    m_linkButton->setObjectName(QStringLiteral("video_anchor_link"));
+    // The tutorials point at it by their own anchor name.
+    m_linkButton->setProperty(
+        tutorial_targets::targetsProperty, QStringList { QStringLiteral("video_link_button") });
     m_linkButton->setProperty("buttonKind", QStringLiteral("text"));
     m_linkButton->setFixedHeight(28);
     // A small header button: the theme's padding would make it 44 px tall.

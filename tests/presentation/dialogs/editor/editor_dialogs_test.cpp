@@ -485,6 +485,19 @@ TEST_F(EditorDialogsTest, ShortcutsSheetHasSeventeenRowsInTwoSections)
         EXPECT_EQ(description->geometry().right() + 1, w->width());
     }
     EXPECT_EQ(shownRows, 17);
+    // The Editing section: 6 px under the last tool row, then a gap of 12 px.
+    QList<QWidget*> rowsShown;
+    QList<QLabel*> titles;
+    for (QWidget* w : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->objectName() == QStringLiteral("shortcut_row"))
+            rowsShown.append(w);
+        else if (w->objectName() == QStringLiteral("shortcut_section"))
+            titles.append(static_cast<QLabel*>(w));
+    }
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[0]->y(), 0);
+    ASSERT_GE(rowsShown.size(), 12);
+    EXPECT_EQ(titles[1]->y(), rowsShown[11]->geometry().bottom() + 1 + 6 + 12);
     dialog->action(QStringLiteral("Close"))->click();
     drainMicrotasks();
     EXPECT_TRUE(closed.isReady());

@@ -12,6 +12,7 @@
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
+#include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
@@ -221,9 +222,13 @@ TEST_F(EditorBodyTest, TheCanvasTakesNoEditsWhilePresentingOrFraming)
     const auto readOnly = [&] { return canvas->canvasState().inputs().isReadOnly; };
     EXPECT_FALSE(readOnly());
 
+    ASSERT_TRUE(body().rail()->inputs().onToolSelected);
     screen->editorState().togglePresentationMode();
     settleUi();
     EXPECT_TRUE(readOnly()) << "presenting";
+    // Nor does the rail report its tools and popup to the tutorial then.
+    EXPECT_FALSE(body().rail()->inputs().onToolSelected);
+    EXPECT_FALSE(body().rail()->inputs().onToolPopupOpened);
     screen->editorState().togglePresentationMode();
     settleUi();
     EXPECT_FALSE(readOnly());
@@ -342,6 +347,24 @@ TEST_F(EditorBodyTest, RailSwipeOnTheStripCountsOnlyWhenFast)
     EXPECT_LT(body().railStrip()->width(), 200) << "on its way";
     advance(300);
     EXPECT_EQ(body().railStrip()->width(), 200);
+}
+
+// The app bar goes by the release speed too: a flick of 20 px, too short to count by its length,
+// hides it when fast, and one on the strip left in its place shows it again.
+TEST_F(EditorBodyTest, AQuickShortFlickHidesAndShowsTheAppBar)
+{
+    show({});
+    ASSERT_EQ(screen->editorState().appBarState(), AppBarState::shown);
+    drag(screen->appBar(), { 600, 40 }, { { 600, 30 }, { 600, 20 } }, 300ms);
+    EXPECT_EQ(screen->editorState().appBarState(), AppBarState::shown) << "slow and short";
+    drag(screen->appBar(), { 600, 40 }, { { 600, 30 }, { 600, 20 } }, 20ms);
+    ASSERT_EQ(screen->editorState().appBarState(), AppBarState::hidden);
+    advance(400);
+    settleUi();
+    QWidget* strip = window->findChild<QWidget*>(QStringLiteral("app_bar_swipe_strip"));
+    ASSERT_TRUE(strip && strip->isVisible());
+    drag(strip, { 600, 10 }, { { 600, 20 }, { 600, 30 } }, 20ms);
+    EXPECT_EQ(screen->editorState().appBarState(), AppBarState::shown);
 }
 
 TEST_F(EditorBodyTest, ThePanelHandleResizesAndClosesPastTheMinimum)

@@ -11,6 +11,7 @@
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/internal/branch_actions.h"
@@ -163,11 +164,11 @@ TEST_F(BranchViewTest, ATapOnAnotherBranchsFrameKeepsTheFrameAndSaysWhy)
     EXPECT_EQ(message->text(),
         QStringLiteral("Frame 3 belongs to another branch. Click the branch container to switch."));
     EXPECT_EQ(message->duration(), 1500ms);
-    // Drawn on the theme's error colour, 100 above the bottom, 20 from the sides: clear of the
-    // timeline strip.
+    // Drawn on the theme's error colour, 100 above the bottom (clear of the timeline strip),
+    // across the whole width.
     const QRect at = message->geometry();
-    EXPECT_EQ(at.left(), 20);
-    EXPECT_EQ(at.right(), host.width() - 1 - 20);
+    EXPECT_EQ(at.left(), 0);
+    EXPECT_EQ(at.right(), host.width() - 1);
     EXPECT_EQ(at.bottom(), host.height() - 1 - 100);
     const QImage drawn = host.grab().toImage();
     EXPECT_EQ(drawn.pixelColor(at.left() + at.width() / 2, at.top() + 5).rgb(),
@@ -472,6 +473,11 @@ TEST_F(BranchViewTest, TheCreateDialogTrimsTheNameAndIgnoresABlankOne)
     ASSERT_NE(create, nullptr);
     EXPECT_TRUE(create->isVisible());
     auto* field = create->findChild<QLineEdit*>(QStringLiteral("branch_name"));
+    ASSERT_NE(field, nullptr);
+    const QObjectList helpers = field->children();
+    EXPECT_TRUE(std::any_of(helpers.begin(), helpers.end(), [](QObject* o) {
+        return dynamic_cast<TextInputFix*>(o) != nullptr;
+    })) << "the name field wears the text input fix";
     field->setText(QStringLiteral("   "));
     create->action(QStringLiteral("Create Branch"))->click();
     settle();

@@ -352,7 +352,7 @@ TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
     // Links on frames 0 and 3 at the video's own time (the dialog's prefilled text) make a
     // window the video can pace.
     const auto link = [&] {
-        click("video_link_button");
+        click("video_anchor_link");
         ASSERT_TRUE(panel.linkDialog());
         panel.linkDialog()->confirm();
         settle();
@@ -618,7 +618,7 @@ TEST_F(VideoLayerTest, TheListHeaderFoldsNarrowAndAnEmptyListShowsOnlyItsText)
     auto* panel = panelWithVideo(motion);
     laidOut();
     ASSERT_TRUE(panel->player());
-    auto* link = panel->findChild<QPushButton*>(QStringLiteral("video_link_button"));
+    auto* link = panel->findChild<QPushButton*>(QStringLiteral("video_anchor_link"));
     ASSERT_TRUE(link);
     const auto shows = [&](const char* name) {
         QWidget* found = panel->findChild<QWidget*>(QString::fromLatin1(name));
@@ -734,7 +734,7 @@ TEST_F(VideoLayerTest, EveryControlStaysInsideThePanelWithItsTextWholeOrElided)
     } controls[] = {
         { "video_player", nullptr },
         { "video_links_title", "Linked frames" },
-        { "video_link_button", "Link" },
+        { "video_anchor_link", "Link" },
         { "video_anchor_0", nullptr },
         { "video_anchor_remove_0", nullptr },
         { "video_anchor_1", nullptr },
@@ -776,7 +776,7 @@ TEST_F(VideoLayerTest, EveryControlStaysInsideThePanelWithItsTextWholeOrElided)
             const QString shown = qobject_cast<QPushButton*>(control)
                 ? qobject_cast<QPushButton*>(control)->text()
                 : qobject_cast<QLabel*>(control)->text();
-            if (!(width < 160 && QLatin1String(c.name) == QLatin1String("video_link_button"))) {
+            if (!(width < 160 && QLatin1String(c.name) == QLatin1String("video_anchor_link"))) {
                 EXPECT_TRUE(wholeOrElided(shown, whole)) << shown.toStdString();
             }
         }
@@ -814,7 +814,7 @@ TEST_F(VideoLayerTest, ThePlayerLeavesAScrollingAreaForTheLinks)
     ASSERT_TRUE(remove);
     EXPECT_TRUE(area->widget()->isAncestorOf(remove));
     EXPECT_TRUE(area->widget()->isAncestorOf(
-        panel.findChild<QWidget*>(QStringLiteral("video_link_button"))));
+        panel.findChild<QWidget*>(QStringLiteral("video_anchor_link"))));
     QApplication::processEvents();
     EXPECT_GT(area->widget()->sizeHint().height(), area->viewport()->height())
         << "more than fits: it scrolls";

@@ -4,7 +4,9 @@
 
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -92,6 +94,19 @@ EditorAppBar::EditorAppBar(
     setReadOnly(false);
     // Back, the menu button and the toolbar leave the keys with the canvas.
     tabFocusOnlyControls(this);
+    // The editor panels' shadow falls on the canvas below the bar, outside its own box.
+    if (parent) {
+        auto* shadow = new PanelShadow(this, parent, EditorChrome::editorPanelShadow(), barRadius);
+        shadow->setOutline([this] { return barOutline(); });
+    }
+}
+
+QPainterPath EditorAppBar::barOutline() const
+{
+    // Its top corners lie above the window: only the lower ones show round.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0, -barRadius, 0, 0), barRadius, barRadius);
+    return outline;
 }
 
 void EditorAppBar::setReadOnly(bool readOnly)
@@ -153,18 +168,10 @@ void EditorAppBar::paintEvent(QPaintEvent* event)
 void EditorAppBar::paintBar(QPainter& painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = currentTheme();
-    QPainterPath panel;
-    const QRectF box = QRectF(rect()).adjusted(0, -16, 0, -3);
-    panel.addRoundedRect(box, 16, 16);
-    for (int i = 3; i >= 1; --i) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 10 * i));
-        painter.drawPath(panel.translated(0, 4 - i));
-    }
-    painter.setBrush(theme.scheme.surfaceContainerHigh.isValid() ? theme.scheme.surfaceContainerHigh
-                                                                 : theme.scheme.surface);
-    painter.drawPath(panel);
+    painter.setPen(Qt::NoPen);
+    // The floating panels' colour, as the rail beside it.
+    painter.setBrush(EditorChrome::editorPanelColor(currentTheme()));
+    painter.drawPath(barOutline());
 }
 
 } // namespace velmora

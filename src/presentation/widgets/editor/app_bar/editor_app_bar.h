@@ -6,6 +6,7 @@
 
 #include "core/state/provider_container.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
@@ -57,6 +58,9 @@ private:
     void layoutChildren();
     void refreshMenu();
     void paintBar(QPainter& painter);
+    // The bar's shape, in its coordinates.
+    QPainterPath barOutline() const;
+    static constexpr double barRadius = 16;
 
     state::ProviderContainer* m_container;
     Callbacks m_callbacks;

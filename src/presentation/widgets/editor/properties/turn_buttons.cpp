@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 constexpr char32_t rotateLeftGlyph = 0xE419;
-constexpr char32_t uTurnGlyph = 0xEB91;
+constexpr char32_t uTurnGlyph = 0xEBA1; // u_turn_left
 
 } // namespace
 

@@ -55,8 +55,15 @@ void EditorIconButton::paintButton(QPainter& painter, bool hovered)
     if (m_cornerGlyph) {
         // The 20 px icon sits centred; the corner glyph reaches 2 px past its lower right.
         const QPointF iconEnd = QRectF(rect()).center() + QPointF(10, 10);
-        paintIcon(
-            painter, QRectF(iconEnd.x() - 10, iconEnd.y() - 10, 12, 12), m_cornerGlyph, color, 12);
+        const QRectF corner(iconEnd.x() - 10, iconEnd.y() - 10, 12, 12);
+        // A thin gap is cut around it first, or it merges with the icon's own corner arrow.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        for (const QPointF step : { QPointF(-1.5, 0), QPointF(1.5, 0), QPointF(0, -1.5),
+                 QPointF(0, 1.5), QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1) })
+            paintIcon(painter, corner.translated(step), m_cornerGlyph, Qt::black, 12);
+        painter.restore();
+        paintIcon(painter, corner, m_cornerGlyph, color, 12);
     }
 }
 

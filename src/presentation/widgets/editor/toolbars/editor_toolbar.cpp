@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/app_bar/save_status_indicator.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_drawing.h"
@@ -118,9 +119,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
         if (m_selected) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(m_color, 0.4));
-            painter.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 8, 8);
+            // A soft glow of its own colour (spread 1, blur 4) shows round the border.
+            paintPanelShadow(painter, box.adjusted(-1, -1, 1, 1), 7,
+                { EditorShadow { withAlpha(m_color, 0.4), QPointF(0, 0), 4.0 } });
         }
         painter.setBrush(m_color);
         painter.setPen(
@@ -381,7 +382,7 @@ void EditorToolbar::makeRow(
                 });
             widget->setObjectName(QStringLiteral("path_toggle"));
         } else if (name == QStringLiteral("grid")) {
-            widget = toggle(name, ShellIcons::gridOn, grid,
+            widget = toggle(name, ShellIcons::grid4x4, grid,
                 editorText(grid ? "fieldEditor.hideGrid" : "fieldEditor.showGrid"),
                 [this,
                     flipGrid = m_actions.toggleGrid

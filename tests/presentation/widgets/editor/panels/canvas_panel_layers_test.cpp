@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,26 @@ struct LayersFixture : test::CanvasFixture {
     std::unique_ptr<FieldEditorWidget> widget;
     CanvasPanelLayers* layers = nullptr;
 };
+
+// Frame times are sampled only for the frame a scroll over the canvas asks for: other paints
+// (the first one, a selection, a resize) add none.
+TEST(CanvasPanelLayers, OnlyAFrameAfterAScrollIsTimed)
+{
+    LayersFixture f;
+    f.placePlayer(0.3, 0.5, "7");
+    f.widget->repaint();
+    f.widget->resize(1500, 1000);
+    f.settle();
+    f.widget->repaint();
+    EXPECT_TRUE(f.state().fields().frameTimesMs.empty());
+    QWheelEvent wheel(QPointF(800, 500), f.widget->mapToGlobal(QPointF(800, 500)), QPoint(),
+        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.widget.get(), &wheel);
+    f.widget->repaint();
+    EXPECT_EQ(f.state().fields().frameTimesMs.size(), 1u);
+    f.widget->repaint();
+    EXPECT_EQ(f.state().fields().frameTimesMs.size(), 1u) << "one frame per scroll";
+}
 
 TEST(CanvasPanelLayers, TheQuickBarOpensAtTheCanvasPositionAndCornerAndCloses)
 {
