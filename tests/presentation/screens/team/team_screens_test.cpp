@@ -1016,7 +1016,11 @@ TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
         << "the theme's raised button, of no kind";
     // The outlined field with its floating label and no label of its own above it; its focused
     // border is its only focus outline.
-    const FloatingLabel* floating = create->nameField()->findChild<FloatingLabel*>();
+    // It declares no meta-object of its own: looked for by its C++ type.
+    const FloatingLabel* floating = nullptr;
+    for (QObject* child : create->nameField()->children())
+        if (const auto* label = dynamic_cast<const FloatingLabel*>(child))
+            floating = label;
     ASSERT_NE(floating, nullptr);
     EXPECT_EQ(floating->label(), QStringLiteral("Team Name"));
     for (QLabel* label : create->findChildren<QLabel*>())
