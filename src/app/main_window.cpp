@@ -47,6 +47,8 @@ std::unique_ptr<MainWindow> createMainWindow()
     auto window = std::make_unique<MainWindow>();
     window->setWindowTitle(QStringLiteral("Velmora"));
     window->resize(1280, 800);
+    // The smallest window the screens are laid out for: a phone's width.
+    window->setMinimumSize(360, 480);
     return window;
 }
 

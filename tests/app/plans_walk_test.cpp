@@ -70,6 +70,9 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     ASSERT_TRUE(click(QStringLiteral("Set Schedule Date")));
     ASSERT_TRUE(waitFor(QStringLiteral("OK")));
     ASSERT_TRUE(click(QStringLiteral("OK")));
+    // The day, then its time.
+    ASSERT_TRUE(waitFor(QStringLiteral("Select time")));
+    ASSERT_TRUE(click(QStringLiteral("OK")));
     ASSERT_TRUE(waitGone(QStringLiteral("Set Schedule Date"), 5));
     shot(QStringLiteral("plans-walk-editor"));
     ASSERT_TRUE(click(QStringLiteral("Save")));

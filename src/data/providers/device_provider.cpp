@@ -120,6 +120,12 @@ Task<bool> DeviceSessions::revokeDevice(QString deviceId)
         revoked = false;
     }
     if (!revoked) {
+        // A refresh under way when the revoke began publishes nothing now: the list loads
+        // again, so that it settles.
+        if (mounted() && hasState() && state().hasValue() && state().value()->isLoading) {
+            Task<void> settling = refreshAs(++m_generation);
+            co_await settling;
+        }
         co_return false;
     }
     Task<void> refreshing = refreshAs(++m_generation);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -171,6 +172,7 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     m_save->setObjectName(QStringLiteral("save"));
     m_accept = followedText(new QPushButton(), "settings.privacy.acceptAll");
     m_accept->setObjectName(QStringLiteral("accept"));
+    // None is the default: Return elsewhere in the dialog presses nothing (keyPressEvent).
     for (QPushButton* button : { m_decline, m_save, m_accept }) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
@@ -191,6 +193,22 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
             co_await m->markConsentAsked();
         }(manager, usage, crash));
     });
+}
+
+void AnalyticsConsentDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Return on a focused button presses it, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QPushButton* button : { m_decline, m_save, m_accept }) {
+            if (focusWidget() == button && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AnalyticsConsentDialog::run(Task<void> write)

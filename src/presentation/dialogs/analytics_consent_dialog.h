@@ -28,6 +28,9 @@ public:
     // Only the three buttons answer: Escape and the window's close do nothing.
     void reject() override { }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void run(Task<void> write);
 

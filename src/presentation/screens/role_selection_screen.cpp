@@ -734,8 +734,17 @@ CardStack::CardStack(UserRole selectedRole, std::function<void(UserRole)> onRole
 void CardStack::resizeEvent(QResizeEvent*)
 {
     const QSizeF screen = m_screen->size();
-    const double maxWidth = std::min({ screen.width() - 56.0, 700.0, double(width()) });
-    const double maxHeight = std::min(0.6 * screen.height(), double(height()));
+    // Mid-swing a card stands out a quarter of its width past its resting place on either
+    // side, and with its shadow it must still lie whole inside this widget: in a narrow or
+    // short window the cards are made smaller rather than cut.
+    // (A pixel more a side: a card's frame is rounded out to whole pixels.)
+    const double margin = 2.0 * (FlippableRoleCard::shadowMargin + 1);
+    const double swingWidth = std::max(0.0, (width() - margin) / 1.5);
+    const double swingHeight = std::max(0.0, (height() - margin) / (1.5 + 2 * 0.09));
+    const double maxWidth = std::min({ screen.width() - 56.0, 700.0, double(width()),
+        swingWidth * (2 * CardGeometry::peekX() + 1) });
+    const double maxHeight = std::min({ 0.6 * screen.height(), double(height()),
+        swingHeight * (2 * CardGeometry::peekY() + 1.5) });
     const double ratio = CardGeometry::stackAspectRatio();
     double boxWidth = std::max(0.0, maxWidth);
     double boxHeight = boxWidth / ratio;

@@ -323,8 +323,11 @@ private:
 
     bool raised() const
     {
+        // A button of no kind is the raised one, as is the "elevated" kind named so.
+        const QVariant kind = m_button->property("buttonKind");
         if (!m_button->parentWidget() || m_button->isFlat() || !m_button->isEnabled()
-            || m_button->property("buttonKind").isValid() || !m_button->isVisibleTo(parentWidget()))
+            || (kind.isValid() && kind.toString() != QLatin1String("elevated"))
+            || !m_button->isVisibleTo(parentWidget()))
             return false;
         for (const QWidget* w = m_button; w; w = w->parentWidget()) {
             if (w->styleSheet().contains(QLatin1String("QPushButton"))

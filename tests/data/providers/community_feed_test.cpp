@@ -729,5 +729,44 @@ TEST_F(CommunityFeedTest, ABlockHidesTheMemberEverywhereAndAReportReloadsMyRepor
     EXPECT_TRUE(container().read(reportSubmitterProvider).hasError());
 }
 
+// The suite bears the post screen's holders' name; it runs on the feed's fixture.
+namespace post_detail_suite {
+
+using PostDetailTest = CommunityFeedTest;
+
+// A post opened alone (from a shared link), with no feed made: a fire and a share change the
+// post and its counts but make no feed and fetch none of its pages.
+TEST_F(PostDetailTest, AReactionOnAPostOpenedAloneMakesNoFeed)
+{
+    std::unique_ptr<BackendClient> author;
+    const QString post = othersPost(author);
+    const auto keepDetail = container().listen(communityPostDetailProvider(post),
+        [](const std::optional<PostDetailState>&, const PostDetailState&) {});
+    const auto detail = [&]() -> std::optional<CommunityPost> {
+        const PostDetailState s = container().read(communityPostDetailProvider(post));
+        return s.value() ? *s.value() : std::nullopt;
+    };
+    pumpUntil([&] { return detail().has_value(); });
+    ASSERT_TRUE(detail());
+    const auto keepReactions = container().listen(postReactionsProvider(post),
+        [](const std::optional<PostReactionsState>&, const PostReactionsState&) {});
+    pump();
+    control("DELETE", "/journal");
+    ASSERT_FALSE(container().exists(communityFeedProvider));
+
+    Task<ReactionToggleResult> fired
+        = container().notifier(postReactionsProvider(post))->toggleReaction();
+    settle(fired);
+    ASSERT_EQ(fired.result(), ReactionToggleResult::applied);
+    bumpPostShareCount(container(), post);
+    pump();
+    EXPECT_FALSE(container().exists(communityFeedProvider));
+    EXPECT_EQ(feedRequests(), 0u);
+    EXPECT_EQ(detail()->reactionCounts(), (ReactionCounts { { "fire", 1 } }));
+    EXPECT_EQ(detail()->shareCount(), 1);
+}
+
+} // namespace post_detail_suite
+
 } // namespace
 } // namespace velmora::testing

@@ -197,6 +197,30 @@ TEST_F(DeviceHoldersTest, RevokeAnswersAfterTheReloadAndAnEarlierRefreshCannotUn
     ASSERT_TRUE(failing.isReady());
     EXPECT_FALSE(failing.result());
     EXPECT_EQ(listNow().devices.front().status, DeviceStatus::active) << "the list is unchanged";
+
+    // A revoke that fails while a refresh still loads: the list loads again and settles.
+    Task<void> loading = container().notifier(deviceSessionsProvider)->refresh();
+    EXPECT_TRUE(listNow().isLoading);
+    Task<bool> refused
+        = container().notifier(deviceSessionsProvider)->revokeDevice(QStringLiteral("device_b"));
+    drainMicrotasks();
+    const Completer<std::vector<Json>> pending = sessions->fetches.back();
+    pending.complete(std::vector<Json> { deviceRow("device_a", "2026-01-01T10:00:00Z"),
+        deviceRow("device_b", "2026-01-02T10:00:00Z") });
+    drainMicrotasks();
+    const std::size_t asked = sessions->fetches.size();
+    sessions->revokes.back().completeError(StateError(QStringLiteral("refused")));
+    drainMicrotasks();
+    EXPECT_FALSE(refused.isReady()) << "false once the list has settled";
+    ASSERT_EQ(sessions->fetches.size(), asked + 1) << "the list loads again";
+    sessions->fetches.back().complete(
+        std::vector<Json> { deviceRow("device_a", "2026-01-01T10:00:00Z"),
+            deviceRow("device_b", "2026-01-02T10:00:00Z") });
+    drainMicrotasks();
+    ASSERT_TRUE(refused.isReady());
+    EXPECT_FALSE(refused.result());
+    EXPECT_FALSE(listNow().isLoading) << "the list settles";
+    EXPECT_EQ(listNow().devices.size(), 2u);
 }
 
 TEST_F(DeviceHoldersTest, ARefreshWithoutAValueFirstPublishesAnEmptyLoadingList)

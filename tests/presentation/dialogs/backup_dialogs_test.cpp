@@ -388,6 +388,17 @@ TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
     EXPECT_EQ(dialog->confirmField()->text(), "12345679");
     EXPECT_EQ(dialog->passwordField()->edit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog->passwordField()->revealButton()->toolTip(), "Show password");
+    // One outlined field: the key in front and the eye at its end, both inside its frame.
+    QApplication::processEvents();
+    QLineEdit* edit = dialog->passwordField()->edit();
+    QToolButton* eye = dialog->passwordField()->revealButton();
+    EXPECT_EQ(eye->parentWidget(), edit);
+    EXPECT_TRUE(edit->rect().contains(eye->geometry()));
+    EXPECT_GT(eye->geometry().left(), edit->width() / 2);
+    EXPECT_EQ(edit->actions().size(), 1);
+    eye->click();
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(eye->toolTip(), "Hide password");
 }
 
 TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)

@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
@@ -518,12 +519,15 @@ TEST_F(ScreenTest, ConsentDialogButtonsStoreTheAnswer)
         bool usage, crash;
         bool expectUsage, expectCrash;
         ConsentState state;
+        // Return on the focused button rather than a click.
+        bool byReturn = false;
     };
     const Case cases[] = {
         { "decline", true, true, false, false, ConsentState::declined },
         { "save", false, false, false, false, ConsentState::declined },
-        { "save", true, false, true, false, ConsentState::granted },
+        { "save", true, false, true, false, ConsentState::granted, true },
         { "accept", false, false, true, true, ConsentState::granted },
+        { "decline", true, true, false, false, ConsentState::declined, true },
     };
     container().read(appStartupSignalProvider)->complete(BoxOpener(m_engine, QString(), nullptr));
     drainMicrotasks();
@@ -544,7 +548,14 @@ TEST_F(ScreenTest, ConsentDialogButtonsStoreTheAnswer)
         EXPECT_TRUE(dialog->isVisible());
         dialog->usageSwitch()->setChecked(c.usage);
         dialog->crashSwitch()->setChecked(c.crash);
-        dialog->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(c.button));
+        if (c.byReturn) {
+            button->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(button, &press);
+        } else {
+            button->click();
+        }
         drainMicrotasks();
         QApplication::processEvents();
         drainMicrotasks();

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolTip>
 
 #include <QKeyEvent>
 
@@ -343,6 +345,17 @@ TEST_F(BottomNavFlowsTest, ThePlayersButtonImportsAtOnceAndACoachsCreateFollowsT
     EXPECT_FALSE(nav->isExpanded());
     EXPECT_EQ(nav->menu(), nullptr) << "a player's button never opens the menu";
     EXPECT_EQ(started, QStringList { QStringLiteral("import as player") });
+    // Its icon alone shows: hovering it names it, as assistive tools read it.
+    const auto tipAtCentre = [](AppBottomNav* bar) {
+        const QPoint at = bar->centerButtonRect().center();
+        QHelpEvent help(QEvent::ToolTip, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &help);
+        const QString shown = QToolTip::text();
+        QToolTip::hideText();
+        return shown;
+    };
+    EXPECT_EQ(nav->paintedPartName(2), QStringLiteral("Import Strategy"));
+    EXPECT_EQ(tipAtCentre(nav), QStringLiteral("Import Strategy"));
     closeWindow();
     dropContainer();
 
@@ -358,6 +371,7 @@ TEST_F(BottomNavFlowsTest, ThePlayersButtonImportsAtOnceAndACoachsCreateFollowsT
         container().notifier(strategyBrowserTabIndexProvider)->set(row.tab);
         nav = openAt(QStringLiteral("/strategy-browser"));
         ASSERT_NE(nav, nullptr);
+        EXPECT_EQ(tipAtCentre(nav), QStringLiteral("Create"));
         nav->pressCenter();
         settle();
         nav->pressMenuButton(QStringLiteral("create"));

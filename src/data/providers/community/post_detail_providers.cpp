@@ -334,7 +334,8 @@ void updateEverywhere(At& at, const QString& postId,
     const std::function<void(UserPublishedPosts&)>& published,
     std::function<void(LocalCommunityCache&)> cached)
 {
-    feed(*at.notifier(communityFeedProvider));
+    if (at.exists(communityFeedProvider))
+        feed(*at.notifier(communityFeedProvider));
     if (at.exists(communityPostDetailProvider(postId)))
         detail(*at.notifier(communityPostDetailProvider(postId)));
     if (const std::optional<QString> userId = at.read(currentUserIdProvider);

@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/lines_label.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,22 +291,26 @@ BackupPasswordField::BackupPasswordField(const QString& label, QWidget* parent)
     column->setSpacing(2);
     auto* caption = new QLabel(label, this);
     column->addWidget(caption);
-    auto* row = new QHBoxLayout;
-    auto* icon = new IconLabel(kKey, 18, this);
-    row->addWidget(icon);
     m_edit = new QLineEdit(this);
+    // One outlined field: the key in front, the eye at its end, both inside the frame.
+    m_edit->addAction(
+        iconOfGlyph(kKey, currentTheme().scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setPlaceholderText(label);
     m_edit->setAccessibleName(label);
     m_edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData
         | Qt::ImhNoAutoUppercase);
-    row->addWidget(m_edit, 1);
-    m_reveal = new QToolButton(this);
+    column->addWidget(m_edit);
+    m_reveal = new QToolButton(m_edit);
     m_reveal->setCheckable(true);
     m_reveal->setFont(iconFont(18));
     m_reveal->setAutoRaise(true);
-    row->addWidget(m_reveal);
-    column->addLayout(row);
+    m_reveal->setCursor(Qt::PointingHandCursor);
+    m_reveal->setFocusPolicy(Qt::NoFocus);
+    m_reveal->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    m_edit->setTextMargins(0, 0, 32, 0);
+    m_edit->installEventFilter(this);
     m_error = new LinesLabel(2, QString(), this);
     m_error->setStyleSheet(QStringLiteral("color: %1").arg(currentTheme().scheme.error.name()));
     m_error->hide();
@@ -321,6 +326,18 @@ BackupPasswordField::BackupPasswordField(const QString& label, QWidget* parent)
         if (m_submitted)
             m_submitted();
     });
+}
+
+bool BackupPasswordField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeReveal();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BackupPasswordField::placeReveal()
+{
+    m_reveal->setGeometry(m_edit->width() - 36, (m_edit->height() - 30) / 2, 30, 30);
 }
 
 void BackupPasswordField::setRevealed(bool revealed)

@@ -107,8 +107,12 @@ public:
     void onChanged(std::function<void()> callback) { m_changed = std::move(callback); }
     void onSubmitted(std::function<void()> callback) { m_submitted = std::move(callback); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setRevealed(bool revealed);
+    void placeReveal();
 
     QLineEdit* m_edit;
     LinesLabel* m_error;

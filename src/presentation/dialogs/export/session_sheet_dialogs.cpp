@@ -28,6 +28,34 @@ namespace {
 
 constexpr int kLinksDialogWidth = 440;
 
+// A scrolling column exactly as tall as its content at its width, up to `cap`: the dialog
+// around it takes only the height it needs.
+class FittedScroll final : public QScrollArea {
+public:
+    FittedScroll(int width, int cap, QWidget* parent)
+        : QScrollArea(parent)
+        , m_width(width)
+        , m_cap(cap)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return { m_width, std::min(contentHeight(), m_cap) }; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int contentHeight() const
+    {
+        const QWidget* body = widget();
+        if (!body)
+            return 0;
+        const int w = viewport()->width() > 0 && isVisible() ? viewport()->width() : m_width;
+        return body->hasHeightForWidth() ? body->heightForWidth(w) : body->sizeHint().height();
+    }
+
+    int m_width;
+    int m_cap;
+};
+
 // The outermost navigator above `context`: dialogs over the whole window, not one tab.
 routing::Navigator* rootNavigatorOf(QWidget* context)
 {
@@ -157,7 +185,7 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
         theme.scheme.onSurface, this));
     outer->addSpacing(16);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new FittedScroll(kLinksDialogWidth - 48, 360, this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -199,15 +227,10 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
                                          { { "n", QString::number(links.withheld) } }),
             theme.texts.bodySmall, theme.scheme.onSurfaceVariant, body));
     }
-    column->addStretch(1);
     scroll->setWidget(body);
     // The card's colour shows through; the list is as tall as its texts at the card's width.
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                                          "{ background: transparent; }"));
-    const int bodyWidth = kLinksDialogWidth - 48;
-    const int needed = column->hasHeightForWidth() ? column->totalHeightForWidth(bodyWidth)
-                                                   : body->sizeHint().height();
-    scroll->setMinimumHeight(std::min(needed, 360));
     outer->addWidget(scroll);
 
     outer->addSpacing(24);

@@ -198,7 +198,7 @@ DeviceAuthWaitingScreen::DeviceAuthWaitingScreen(state::ProviderContainer& conta
     m_errorLabel = deviceLabel({}, "bodyMedium", m_errorPage);
     column->addWidget(m_errorLabel);
     QPushButton* again
-        = deviceButton(deviceText("general.tryAgain"), DeviceButtonKind::filled, {}, m_errorPage);
+        = deviceButton(deviceText("general.tryAgain"), DeviceButtonKind::elevated, {}, m_errorPage);
     connect(again, &QPushButton::clicked, this, [this] { runDetached(submitForApproval()); });
     column->addWidget(again, 0, Qt::AlignHCenter);
     QPushButton* errorCancel

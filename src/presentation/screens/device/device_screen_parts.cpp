@@ -142,6 +142,9 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
                                       Tones::onColor(accent).name()));
         keepRounded(button, 20);
         break;
+    case DeviceButtonKind::elevated:
+        button->setProperty("buttonKind", QStringLiteral("elevated"));
+        break;
     case DeviceButtonKind::outlined:
         button->setProperty("buttonKind", QStringLiteral("outlined"));
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "

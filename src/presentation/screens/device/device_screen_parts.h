@@ -84,7 +84,8 @@ private:
 QLabel* deviceLabel(const QString& text, const char* styleName, QWidget* parent, QColor color = {},
     Qt::Alignment alignment = Qt::AlignCenter);
 // A filled, outlined or text button.
-enum class DeviceButtonKind { filled, outlined, text };
+// `elevated` is the theme's raised button (its fill and shadow); `color` does not change it.
+enum class DeviceButtonKind { filled, elevated, outlined, text };
 QPushButton* deviceButton(
     const QString& text, DeviceButtonKind kind, QColor color, QWidget* parent);
 // The icon a device button carries before its label, 18 px in `color` (the label's colour).

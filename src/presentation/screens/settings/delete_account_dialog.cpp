@@ -109,6 +109,8 @@ DeleteAccountDialog::DeleteAccountDialog(AccountDeletionInfo info, QWidget* pare
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // It scrolls down only: the texts wrap at its width, nothing runs past its side.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidget(body);

@@ -106,6 +106,10 @@ TeamCreateScreen::TeamCreateScreen(
     QObject::connect(m_field, &QLineEdit::textEdited, this, [this] { capitaliseWords(m_field); });
     QObject::connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kTeamNameMaxLength));
+        // Nothing is checked while typing, but "enter a name" is no longer true once one is.
+        if (!m_problem->isHidden() && m_problem->text() == teamText("team.pleaseEnterTeamName")
+            && !trimText(text).isEmpty())
+            m_problem->hide();
     });
     QObject::connect(
         m_field, &QLineEdit::returnPressed, this, [this] { runTeamAction(createTeam()); });

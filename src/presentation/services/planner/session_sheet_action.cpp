@@ -33,14 +33,14 @@ namespace {
 // none without a connection (the search is unchecked), empty when signed out.
 class LibrarySheetLinkSource final : public SheetLinkSource {
 public:
-    explicit LibrarySheetLinkSource(state::ProviderContainer& container)
-        : m_container(container)
+    explicit LibrarySheetLinkSource(state::Ref ref)
+        : m_ref(std::move(ref))
     {
     }
     Task<std::vector<OwnedShare>> owned() override
     {
         const std::shared_ptr<StorageRepository> storage
-            = co_await m_container.readFuture(roleAwareStorageRepositoryProvider);
+            = co_await m_ref.readFuture(roleAwareStorageRepositoryProvider);
         if (!storage || !storage->isInitialized())
             co_return std::vector<OwnedShare> {};
         co_return co_await storage->ownedShares().getAllOwnedShares();
@@ -48,16 +48,15 @@ public:
     Task<std::optional<std::vector<ShareInfo>>> listed() override
     {
         // Through the user's list of links, so that a signed-out user has an empty list (no
-        // links to look for, nothing unchecked) and a reload under way is joined. The source
-        // may go while this waits: the container is held in the frame.
-        state::ProviderContainer& container = m_container;
+        // links to look for, nothing unchecked) and a reload under way is joined.
+        const state::Ref ref = m_ref;
         try {
-            Task<void> refreshing = container.notifier(sharesProvider)->refresh();
+            Task<void> refreshing = ref.notifier(sharesProvider)->refresh();
             co_await refreshing;
         } catch (const std::exception&) {
             co_return std::nullopt;
         }
-        const state::AsyncValue<ShareState> state = container.read(sharesProvider);
+        const state::AsyncValue<ShareState> state = ref.read(sharesProvider);
         if (!state.hasValue() || state.value()->error)
             co_return std::nullopt;
         co_return state.value()->known;
@@ -65,8 +64,7 @@ public:
     Task<DateTime> now() override
     {
         // Expiry is the backend's: its clock, as far as it can be read.
-        const std::shared_ptr<CloudShareService> shares
-            = m_container.read(cloudShareServiceProvider);
+        const std::shared_ptr<CloudShareService> shares = m_ref.read(cloudShareServiceProvider);
         int64_t offset = 0;
         if (shares) {
             Task<int64_t> reading = shares->getServerTimeOffset();
@@ -76,15 +74,14 @@ public:
     }
     Task<std::optional<QString>> urlOf(OwnedShare share) override
     {
-        const std::shared_ptr<OwnedShareService> service
-            = m_container.read(ownedShareServiceProvider);
+        const std::shared_ptr<OwnedShareService> service = m_ref.read(ownedShareServiceProvider);
         if (!service)
             co_return std::nullopt;
         co_return co_await service->shareUrlOf(std::move(share));
     }
 
 private:
-    state::ProviderContainer& m_container;
+    state::Ref m_ref;
 };
 
 struct Prepared {
@@ -166,14 +163,11 @@ SessionSheetExporter::PlayLoader playbookLoader(state::ProviderContainer& contai
 }
 
 const state::Provider<std::shared_ptr<SheetLinkSource>> sheetLinkSourceProvider {
-    state::Lifetime::autoDispose,
-    [](state::Ref&) -> std::shared_ptr<SheetLinkSource> { return nullptr; }
+    state::Lifetime::kept,
+    [](state::Ref& ref) -> std::shared_ptr<SheetLinkSource> {
+        return std::make_shared<LibrarySheetLinkSource>(ref);
+    }
 };
-
-std::shared_ptr<SheetLinkSource> librarySheetLinkSource(state::ProviderContainer& container)
-{
-    return std::make_shared<LibrarySheetLinkSource>(container);
-}
 
 namespace {
 
@@ -211,9 +205,7 @@ Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& contai
     const QPointer<QWidget> screen = context;
     const QString preparing = planText(u"planner.sheet.preparing");
     try {
-        std::shared_ptr<SheetLinkSource> source = container.read(sheetLinkSourceProvider);
-        if (!source)
-            source = librarySheetLinkSource(container);
+        const std::shared_ptr<SheetLinkSource> source = container.read(sheetLinkSourceProvider);
         std::function<Task<std::optional<Prepared>>()> prepare
             = [readSheet, source]() -> Task<std::optional<Prepared>> {
             const std::optional<SessionSheet> sheet = co_await readSheet();

@@ -38,12 +38,11 @@ QString sessionSheetStem(const QString& title);
 // StorageException "NOT_INITIALIZED" while the storage is not initialised.
 SessionSheetExporter::PlayLoader playbookLoader(state::ProviderContainer& container);
 
-// What the sheet's link search reads; none (the default): librarySheetLinkSource.
+// What the sheet's link search reads, made once and kept for the run: the user's share records
+// on this device and the user's list of links (`sharesProvider`), reloaded for each sheet: no
+// list offline or when it fails, so a sheet with shared plays then goes without codes and says
+// so; signed out the list is empty and nothing goes unchecked.
 extern const state::Provider<std::shared_ptr<SheetLinkSource>> sheetLinkSourceProvider;
-// The user's share records on this device and the user's list of links (`sharesProvider`),
-// reloaded for the sheet: no list offline or when it fails, so a sheet with shared plays then
-// goes without codes and says so; signed out the list is empty and nothing goes unchecked.
-std::shared_ptr<SheetLinkSource> librarySheetLinkSource(state::ProviderContainer& container);
 
 // The session sheet button's action: reads the sheet and its links under a progress dialog,
 // asks about the links when any can be printed, writes the PDF under the progress dialog and

@@ -228,6 +228,10 @@ void LivePasswordEvaluation::textChanged(const QString& text)
     m_current = trimmed;
     m_timer.cancel();
     m_inputs.meetsMinLength = trimmed.size() >= strengthMinimumLength;
+    // The level follows the text at once by the policy's own local rating (the breach check
+    // waits for the pause): a stale "Weak" never stands beside two met requirements.
+    if (!trimmed.isEmpty())
+        m_inputs.strength = PasswordValidationService::calculateStrength(trimmed);
     if (trimmed.isEmpty()) {
         m_inputs.strength = PasswordStrength::weak;
         m_inputs.suggestions.clear();

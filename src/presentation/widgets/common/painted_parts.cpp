@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWidget>
 
 #include <memory>
@@ -116,6 +118,20 @@ void installPaintedParts()
         return true;
     }();
     (void)installed;
+}
+
+bool showPaintedPartTip(QWidget* widget, const PaintedParts& parts, QHelpEvent* event)
+{
+    for (int i = 0; i < parts.paintedPartCount(); ++i) {
+        const QRect rect = parts.paintedPartRect(i);
+        if (rect.contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), parts.paintedPartName(i), widget, rect);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+class QHelpEvent;
 class QWidget;
 
 namespace velmora {
@@ -24,5 +25,9 @@ public:
 
 // Installs the factory (once per process). UI thread.
 void installPaintedParts();
+
+// Answers a tool tip event of `widget` with the name of the part of `parts` under the pointer
+// (none outside every part). True: the event is taken.
+bool showPaintedPartTip(QWidget* widget, const PaintedParts& parts, QHelpEvent* event);
 
 } // namespace velmora

@@ -289,6 +289,9 @@ void CommunitySearchResultsView::rebuild()
     state::ProviderContainer* held = &container();
     // The list and rows of the body about to go; every branch below makes its own.
     m_list = nullptr;
+    m_moreSpinner = nullptr;
+    m_moreFailed = nullptr;
+    m_moreFailedText = nullptr;
     m_rows.clear();
     m_postRows = 0;
     m_hasMore = false;
@@ -415,10 +418,30 @@ void CommunitySearchResultsView::rebuild()
     m_postRows = static_cast<int>(data.posts.size());
     m_hasMore = data.hasMore;
     if (data.hasMore) {
-        auto* spinner = new ProgressMark(24, inner);
-        spinner->setObjectName(QStringLiteral("searchMoreSpinner"));
-        spinner->setRunning(true);
-        rows->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_moreSpinner = new ProgressMark(24, inner);
+        m_moreSpinner->setObjectName(QStringLiteral("searchMoreSpinner"));
+        m_moreSpinner->setRunning(true);
+        rows->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+        // Shown in the spinner's place when the next page fails.
+        m_moreFailed = new QWidget(inner);
+        m_moreFailed->setObjectName(QStringLiteral("searchMoreFailed"));
+        auto* failedRow = new QHBoxLayout(m_moreFailed);
+        failedRow->setContentsMargins(16, 8, 16, 8);
+        failedRow->setSpacing(12);
+        failedRow->addStretch(1);
+        m_moreFailedText = linesLabelLike(
+            CommunityParts::plainLabel({}, theme.scheme.onSurfaceVariant, 13, 400, inner), 2);
+        failedRow->addWidget(m_moreFailedText, 0, Qt::AlignVCenter);
+        auto* retry = new QPushButton(CommunityParts::text("general.retry"), m_moreFailed);
+        retry->setProperty("buttonKind", QStringLiteral("outlined"));
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setIcon(iconOfGlyph(Icons::refresh, theme.scheme.onSurface, 18));
+        retry->setIconSize(QSize(18, 18));
+        QObject::connect(retry, &QPushButton::clicked, this, [this] { loadMore(); });
+        failedRow->addWidget(retry, 0, Qt::AlignVCenter);
+        failedRow->addStretch(1);
+        m_moreFailed->hide();
+        rows->addWidget(m_moreFailed);
     }
     rows->addStretch(1);
     m_list->setWidget(inner);
@@ -453,10 +476,34 @@ void CommunitySearchResultsView::loadMoreWhenNearEnd()
     // The third row from the end coming into view asks for the next page.
     QWidget* row = m_rows[m_rows.size() < 3 ? 0 : m_rows.size() - 3];
     const int top = row->mapTo(m_list->widget(), QPoint(0, 0)).y();
-    if (top <= m_list->verticalScrollBar()->value() + m_list->viewport()->height()) {
-        m_hasMore = false;
-        runDetached(container().notifier(communitySearchResultsProvider)->loadMore());
+    if (top <= m_list->verticalScrollBar()->value() + m_list->viewport()->height())
+        loadMore();
+}
+
+void CommunitySearchResultsView::loadMore()
+{
+    m_hasMore = false;
+    if (m_moreFailed) {
+        m_moreFailed->hide();
+        m_moreSpinner->show();
+        m_moreSpinner->setRunning(true);
     }
+    QPointer<CommunitySearchResultsView> self(this);
+    QPointer<QWidget> failedRow = m_moreFailed;
+    container()
+        .notifier(communitySearchResultsProvider)
+        ->loadMore()
+        .then([self, failedRow](const Task<void>& done) {
+            const std::exception_ptr error = done.error();
+            // A success or a new search rebuilds the list; a failure leaves it as it was.
+            if (!error || !self || !failedRow || failedRow != self->m_moreFailed)
+                return;
+            self->m_moreSpinner->setRunning(false);
+            self->m_moreSpinner->hide();
+            self->m_moreFailedText->setText(CommunityParts::text("community.search.failed")
+                + QStringLiteral(": ") + CommunityParts::errorText(error));
+            self->m_moreFailed->show();
+        });
 }
 
 bool CommunitySearchResultsView::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,9 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class LinesLabel;
+class ProgressMark;
+
 namespace routing {
 class AppRouter;
 }
@@ -33,12 +36,17 @@ protected:
 private:
     void setBody(QWidget* body);
     void loadMoreWhenNearEnd();
+    // Asks for the next page; a failure puts the retry row in the spinner's place.
+    void loadMore();
 
     routing::AppRouter* m_router;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_body = nullptr;
     QScrollArea* m_list = nullptr;
     std::vector<QWidget*> m_rows;
+    ProgressMark* m_moreSpinner = nullptr;
+    QWidget* m_moreFailed = nullptr;
+    LinesLabel* m_moreFailedText = nullptr;
     bool m_hasMore = false;
     int m_postRows = 0;
     Shows m_shows = Shows::nothing;

@@ -36,6 +36,7 @@
 #include "presentation/widgets/tutorial/themed_showcase.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -206,6 +207,12 @@ public:
         // Its keys reach it while it is open, whatever had the focus.
         setFocus(Qt::OtherFocusReason);
     }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            return showPaintedPartTip(this, *this, static_cast<QHelpEvent*>(event));
+        return QWidget::event(event);
+    }
     // The round buttons, by what they do: they carry icons only.
     int paintedPartCount() const override { return int(buttons.size()); }
     QString paintedPartName(int index) const override
@@ -314,12 +321,22 @@ std::vector<NavDestination> AppBottomNav::coachDestinations()
 
 QString AppBottomNav::paintedPartName(int index) const
 {
+    // The centre creates for a coach and scans a code in for a player.
     if (index == 2)
-        return uiText("navigation.create");
+        return role() == UserRole::coach ? uiText("navigation.create")
+                                         : uiText("strategies.importStrategy");
     // Both roles' bars read alike; only the home route differs.
     const auto destinations = coachDestinations();
     return index >= 0 && size_t(index) < destinations.size() ? destinations[size_t(index)].label
                                                              : QString();
+}
+
+bool AppBottomNav::event(QEvent* event)
+{
+    // The round buttons carry icons only: hovering names them.
+    if (event->type() == QEvent::ToolTip)
+        return showPaintedPartTip(this, *this, static_cast<QHelpEvent*>(event));
+    return HolderWidget::event(event);
 }
 
 QRect AppBottomNav::paintedPartRect(int index) const

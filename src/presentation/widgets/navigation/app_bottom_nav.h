@@ -114,6 +114,7 @@ public:
     QRect paintedPartRect(int index) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void rebuild() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

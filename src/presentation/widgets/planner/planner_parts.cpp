@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -385,6 +386,11 @@ Task<std::optional<QString>> showObjectiveDialog(QWidget* context, const QString
     field->setPlaceholderText(plannerText("training.objectiveHint"));
     field->setAccessibleName(plannerText("training.objectives"));
     field->selectAll();
+    // Wide enough for its whole hint: the size hint holds 17 average letters plus the frame.
+    field->ensurePolished();
+    const QFontMetrics metrics = field->fontMetrics();
+    const int frame = field->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    field->setMinimumWidth(frame + metrics.horizontalAdvance(field->placeholderText()) + 4);
     column->addWidget(field);
     column->addWidget(
         okCancel(dialog, plannerText(editing ? "general.save" : "general.add"), "filled"));
@@ -790,31 +796,46 @@ DateTime clampedScheduleDay(const DateTime& initial, const DateTime& first, cons
 Task<std::optional<DateTime>> pickPlanSchedule(
     QWidget* context, DateTime initial, DateTime first, DateTime last)
 {
-    auto* dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("schedulePicker"));
-    dialog->setWindowTitle(plannerText("training.setScheduleDate"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
+    const QPointer<QWidget> screen = context;
+    // The day first.
+    auto* dayDialog = new QDialog(context);
+    dayDialog->setObjectName(QStringLiteral("schedulePicker"));
+    dayDialog->setWindowTitle(plannerText("training.setScheduleDate"));
+    auto* dayColumn = new QVBoxLayout(dayDialog);
+    auto* calendar = new QCalendarWidget(dayDialog);
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setMinimumDate(localDay(first));
     calendar->setMaximumDate(localDay(last));
     calendar->setSelectedDate(localDay(clampedScheduleDay(initial, first, last)));
-    column->addWidget(calendar);
-    auto* time = new QTimeEdit(dialog);
-    time->setAccessibleName(QStringLiteral("Time"));
-    time->setTime(QDateTime::fromMSecsSinceEpoch(initial.millisecondsSinceEpoch()).time());
-    column->addWidget(time);
-    column->addWidget(okCancel(dialog, plannerText("general.ok")));
-    auto picked = std::make_shared<QDateTime>();
+    dayColumn->addWidget(calendar);
+    dayColumn->addWidget(okCancel(dayDialog, plannerText("general.ok")));
+    auto day = std::make_shared<QDate>();
     // Read before the dialog's answer is handed on (finished comes before accepted).
-    QObject::connect(dialog, &QDialog::finished, dialog, [picked, calendar, time](int) {
-        const QTime t = time->time();
-        *picked = QDateTime(calendar->selectedDate(), QTime(t.hour(), t.minute()));
-    });
-    const bool accepted = co_await openPlannerDialog(dialog);
-    if (!accepted || !picked->isValid())
+    QObject::connect(dayDialog, &QDialog::finished, dayDialog,
+        [day, calendar](int) { *day = calendar->selectedDate(); });
+    const bool dayChosen = co_await openPlannerDialog(dayDialog);
+    if (!dayChosen || !day->isValid() || !screen)
         co_return std::nullopt;
-    co_return DateTime::fromMillisecondsSinceEpoch(picked->toMSecsSinceEpoch());
+
+    // Then the time, on the hour and minute of the schedule (of now without one).
+    auto* timeDialog = new QDialog(screen.data());
+    timeDialog->setObjectName(QStringLiteral("scheduleTimePicker"));
+    timeDialog->setWindowTitle(plannerText("training.pickScheduleTime"));
+    auto* timeColumn = new QVBoxLayout(timeDialog);
+    auto* time = new QTimeEdit(timeDialog);
+    time->setAccessibleName(plannerText("training.scheduleTime"));
+    const QTime from = QDateTime::fromMSecsSinceEpoch(initial.millisecondsSinceEpoch()).time();
+    time->setTime(QTime(from.hour(), from.minute()));
+    timeColumn->addWidget(time);
+    timeColumn->addWidget(okCancel(timeDialog, plannerText("general.ok")));
+    auto picked = std::make_shared<QTime>();
+    QObject::connect(timeDialog, &QDialog::finished, timeDialog,
+        [picked, time](int) { *picked = time->time(); });
+    const bool timeChosen = co_await openPlannerDialog(timeDialog);
+    if (!timeChosen || !picked->isValid() || !screen)
+        co_return std::nullopt;
+    const QDateTime at(*day, QTime(picked->hour(), picked->minute()));
+    co_return DateTime::fromMillisecondsSinceEpoch(at.toMSecsSinceEpoch());
 }
 
 } // namespace velmora

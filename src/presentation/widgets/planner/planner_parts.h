@@ -319,8 +319,9 @@ std::unique_ptr<PlanOutlineEditing<T>> makePlannerEditing(Screen* screen,
         std::move(roster)));
 }
 
-// The schedule picker: a day between `first` and `last` (both local days) and a time; none
-// when dismissed. `initial` is clamped into the range.
+// The schedule picker: a date picker for a day between `first` and `last` (both local days),
+// then, once a day is chosen and `context` is still there, a time picker on the hour and minute
+// of `initial`; none when either is dismissed. `initial` is clamped into the range.
 Task<std::optional<DateTime>> pickPlanSchedule(
     QWidget* context, DateTime initial, DateTime first, DateTime last);
 

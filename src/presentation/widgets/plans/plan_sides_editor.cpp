@@ -253,7 +253,8 @@ public:
             for (const QString& id : side.memberIds()) {
                 auto* c = new SideChip(names.value(id, id), 0, row);
                 QObject::connect(c->mark(), &QToolButton::clicked, this, [this, id] {
-                    changed(m_side.copyWith({ .memberIds = without(m_side.memberIds(), id) }));
+                    if (m_editor)
+                        m_editor->unplacePlayer(id);
                 });
                 row->add(c);
             }
@@ -485,6 +486,11 @@ void PlanSidesEditor::removeSide(int index)
 void PlanSidesEditor::placePlayer(const QString& userId)
 {
     report(PlanSidesEdits::place(m_sides, m_active, userId));
+}
+
+void PlanSidesEditor::unplacePlayer(const QString& userId)
+{
+    report(PlanSidesEdits::unplace(m_sides, userId));
 }
 
 void PlanSidesEditor::dealRandom()

@@ -56,6 +56,8 @@ public:
     void dealRandom();
     void balanceByPosition();
     void placePlayer(const QString& userId);
+    // Takes the player off every side (a stored plan may list an id on more than one).
+    void unplacePlayer(const QString& userId);
     void updateSide(int index, const PlanSide& side);
 
 private:

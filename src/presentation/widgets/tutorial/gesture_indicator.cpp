@@ -1,52 +1,58 @@
 #include "presentation/widgets/tutorial/gesture_indicator.h"
 
-#include "core/animation/curves.h"
 #include "presentation/theme/theme_host.h"
 
+#include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <rlottie.h>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace velmora {
 
 namespace {
 
-QColor fadedBy(QColor color, double opacity)
+// Where the animation files are read from: the packaged assets unless a test says otherwise.
+QString& assetRoot()
 {
-    color.setAlphaF(std::clamp(color.alphaF() * opacity, 0.0, 1.0));
-    return color;
+    static QString root = QStringLiteral(":/");
+    return root;
 }
 
-// 0 before `from`, 1 after `to`, linear between.
-double span(double phase, double from, double to)
+// The loaded animation of each gesture, read once; none when its file cannot be read or parsed.
+struct LoadedCue {
+    bool tried = false;
+    std::unique_ptr<rlottie::Animation> animation;
+};
+
+std::map<tutorial::GestureType, LoadedCue>& loadedCues()
 {
-    if (to <= from)
-        return phase >= to ? 1.0 : 0.0;
-    return std::clamp((phase - from) / (to - from), 0.0, 1.0);
+    static std::map<tutorial::GestureType, LoadedCue> cues;
+    return cues;
 }
 
-void fingertip(
-    QPainter& painter, QPointF centre, double radius, const QColor& color, double opacity = 1.0)
+rlottie::Animation* animationOf(tutorial::GestureType gesture)
 {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fadedBy(color, 0.25 * opacity));
-    painter.drawEllipse(centre, radius * 1.7, radius * 1.7);
-    painter.setBrush(fadedBy(color, 0.9 * opacity));
-    painter.drawEllipse(centre, radius, radius);
-}
-
-void ripple(QPainter& painter, QPointF centre, double from, double to, double t, double width,
-    const QColor& color)
-{
-    if (t <= 0.0 || t >= 1.0)
-        return;
-    const double eased = Curves::easeOut.transform(t);
-    const double radius = lerpDouble(from, to, eased);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(fadedBy(color, 0.75 * (1.0 - t)), width));
-    painter.drawEllipse(centre, radius, radius);
+    LoadedCue& cue = loadedCues()[gesture];
+    if (!cue.tried) {
+        cue.tried = true;
+        const QString path = assetRoot() + GestureIndicator::assetPath(gesture);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            // Read once here, so the library keeps no copy of its own.
+            cue.animation = rlottie::Animation::loadFromData(
+                file.readAll().toStdString(), path.toStdString(), std::string(), false);
+            if (cue.animation && cue.animation->totalFrame() == 0)
+                cue.animation.reset();
+        }
+    }
+    return cue.animation.get();
 }
 
 void arrowHead(QPainter& painter, QPointF tip, QPointF direction, double length)
@@ -67,86 +73,6 @@ void arrow(QPainter& painter, QPointF from, QPointF to, double head)
     arrowHead(painter, to, to - from, head);
 }
 
-void paintTap(QPainter& p, QPointF c, double s, double phase, const QColor& color, int taps)
-{
-    const double r = s * 0.09;
-    const double gap = 0.26;
-    double press = 1.0;
-    for (int i = 0; i < taps; ++i) {
-        const double start = 0.08 + gap * i;
-        ripple(p, c, r, s * 0.46, span(phase, start, start + 0.5), s * 0.035, color);
-        const double down = span(phase, start - 0.06, start) - span(phase, start, start + 0.1);
-        press = std::min(press, 1.0 - 0.25 * down);
-    }
-    fingertip(p, c, r * press, color);
-}
-
-void paintLongPress(QPainter& p, QPointF c, double s, double phase, const QColor& color)
-{
-    const double r = s * 0.09;
-    const double ring = s * 0.32;
-    const double fill = span(phase, 0.05, 0.7);
-    const double fade = 1.0 - span(phase, 0.75, 0.95);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(fadedBy(color, 0.2 * fade), s * 0.05));
-    p.drawEllipse(c, ring, ring);
-    QPen pen(fadedBy(color, 0.85 * fade), s * 0.05);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    // Angles in sixteenths of a degree, clockwise from twelve o'clock.
-    p.drawArc(QRectF(c.x() - ring, c.y() - ring, ring * 2, ring * 2), 90 * 16,
-        -int(std::lround(fill * 360.0 * 16.0)));
-    fingertip(p, c, r * (1.0 - 0.2 * span(phase, 0.0, 0.08)), color);
-}
-
-void paintMove(QPainter& p, QPointF c, double s, double phase, const QColor& color, bool swipe)
-{
-    const double r = s * 0.09;
-    const QPointF start(c.x() - s * 0.3, c.y());
-    const QPointF end(c.x() + s * 0.3, c.y());
-    const double t = swipe ? Curves::easeOutCubic.transform(span(phase, 0.15, 0.5))
-                           : Curves::easeInOut.transform(span(phase, 0.1, 0.75));
-    const double fade = swipe ? 1.0 - span(phase, 0.55, 0.8) : 1.0 - span(phase, 0.8, 0.95);
-    const double appear = span(phase, 0.0, 0.1);
-    const QPointF at = start + (end - start) * t;
-    QPen trail(fadedBy(color, (swipe ? 0.5 : 0.35) * fade * appear), s * (swipe ? 0.1 : 0.06));
-    trail.setCapStyle(Qt::RoundCap);
-    p.setPen(trail);
-    if (swipe) {
-        // A short streak behind the finger, the faster part of the move.
-        const QPointF tail = at - (end - start) * std::min(t, 0.45);
-        p.drawLine(tail, at);
-    } else {
-        p.drawLine(start, at);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(fadedBy(color, 0.5 * fade * appear), s * 0.025));
-        p.drawEllipse(start, r * 0.8, r * 0.8);
-    }
-    if (swipe && t > 0.6) {
-        QPen head(fadedBy(color, 0.8 * fade), s * 0.04);
-        head.setCapStyle(Qt::RoundCap);
-        p.setPen(head);
-        arrowHead(p, QPointF(end.x() + s * 0.12, c.y()), QPointF(1, 0), s * 0.08);
-    }
-    fingertip(p, at, r, color, fade * appear);
-}
-
-void paintPinch(QPainter& p, QPointF c, double s, double phase, const QColor& color)
-{
-    const double r = s * 0.08;
-    const double out = phase < 0.5 ? Curves::easeInOut.transform(span(phase, 0.05, 0.45))
-                                   : 1.0 - Curves::easeInOut.transform(span(phase, 0.55, 0.95));
-    const double d = lerpDouble(s * 0.1, s * 0.3, out);
-    const QPointF diagonal(d * M_SQRT1_2, -d * M_SQRT1_2);
-    QPen guide(fadedBy(color, 0.25), s * 0.03);
-    guide.setCapStyle(Qt::RoundCap);
-    p.setPen(guide);
-    p.drawLine(c - diagonal, c + diagonal);
-    fingertip(p, c + diagonal, r, color);
-    fingertip(p, c - diagonal, r, color);
-}
-
-// A raised index finger over a palm, tip at the top, filling `box`.
 QPainterPath handPath(const QRectF& box)
 {
     const double w = box.width();
@@ -200,6 +126,11 @@ void GestureIndicator::setGesture(tutorial::GestureType gesture)
     if (gesture == m_gesture)
         return;
     m_gesture = gesture;
+    // Each file has its own length.
+    if (m_ticker.isActive()) {
+        stopLoop();
+        startLoop();
+    }
     update();
 }
 
@@ -227,7 +158,7 @@ void GestureIndicator::setColor(std::optional<QColor> color)
 
 bool GestureIndicator::showsIcon() const
 {
-    return ThemeContext::motion(currentTheme()).reduced;
+    return ThemeContext::motion(currentTheme()).reduced || !hasAnimation(m_gesture);
 }
 
 QSize GestureIndicator::sizeHint() const
@@ -235,38 +166,78 @@ QSize GestureIndicator::sizeHint() const
     return QSize(m_size, m_size);
 }
 
+QString GestureIndicator::assetPath(tutorial::GestureType gesture)
+{
+    switch (gesture) {
+    case tutorial::GestureType::tap:
+        return QStringLiteral("assets/animations/gestures/tap.json");
+    case tutorial::GestureType::doubleTap:
+        return QStringLiteral("assets/animations/gestures/double_tap.json");
+    case tutorial::GestureType::longPress:
+        return QStringLiteral("assets/animations/gestures/long_press.json");
+    case tutorial::GestureType::drag:
+        return QStringLiteral("assets/animations/gestures/drag.json");
+    case tutorial::GestureType::swipe:
+        return QStringLiteral("assets/animations/gestures/swipe.json");
+    case tutorial::GestureType::pinchZoom:
+        break;
+    }
+    return QStringLiteral("assets/animations/gestures/pinch_zoom.json");
+}
+
+void GestureIndicator::setAssetRoot(const QString& root)
+{
+    assetRoot() = root;
+    loadedCues().clear();
+}
+
+bool GestureIndicator::hasAnimation(tutorial::GestureType gesture)
+{
+    return animationOf(gesture) != nullptr;
+}
+
+Scheduler::Milliseconds GestureIndicator::loopDuration(tutorial::GestureType gesture)
+{
+    const rlottie::Animation* animation = animationOf(gesture);
+    if (!animation || animation->frameRate() <= 0)
+        return kLoopDuration;
+    // Every frame shows for one frame's time: the loop is frames / rate long.
+    return Scheduler::Milliseconds(std::max<int64_t>(
+        1, std::llround(double(animation->totalFrame()) * 1000.0 / animation->frameRate())));
+}
+
 void GestureIndicator::paintCue(QPainter& painter, const QRectF& square,
     tutorial::GestureType gesture, double phase, const QColor& color, bool flip)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (flip) {
-        painter.translate(square.center().x() * 2.0, 0);
-        painter.scale(-1, 1);
+    rlottie::Animation* animation = animationOf(gesture);
+    if (!animation) {
+        paintIcon(painter, square, gesture, color, flip);
+        return;
     }
     const double side = std::min(square.width(), square.height());
-    const QPointF centre = square.center();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = std::max(1, int(std::ceil(side * ratio)));
+    QImage frame(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
     phase = phase - std::floor(phase);
-    switch (gesture) {
-    case tutorial::GestureType::tap:
-        paintTap(painter, centre, side, phase, color, 1);
-        break;
-    case tutorial::GestureType::doubleTap:
-        paintTap(painter, centre, side, phase, color, 2);
-        break;
-    case tutorial::GestureType::longPress:
-        paintLongPress(painter, centre, side, phase, color);
-        break;
-    case tutorial::GestureType::drag:
-        paintMove(painter, centre, side, phase, color, false);
-        break;
-    case tutorial::GestureType::swipe:
-        paintMove(painter, centre, side, phase, color, true);
-        break;
-    case tutorial::GestureType::pinchZoom:
-        paintPinch(painter, centre, side, phase, color);
-        break;
+    const std::size_t frames = animation->totalFrame();
+    const std::size_t at = std::min(frames - 1, std::size_t(std::floor(phase * double(frames))));
+    animation->renderSync(at,
+        rlottie::Surface(reinterpret_cast<uint32_t*>(frame.bits()), std::size_t(pixels),
+            std::size_t(pixels), std::size_t(frame.bytesPerLine())));
+    {
+        // The colour over the animation's own pixels, their shape and coverage kept.
+        QPainter tint(&frame);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(frame.rect(), color);
     }
+    if (flip)
+        frame = frame.mirrored(true, false);
+    frame.setDevicePixelRatio(ratio);
+    const QRectF target(square.center().x() - side / 2, square.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame);
     painter.restore();
 }
 
@@ -364,9 +335,9 @@ void GestureIndicator::startLoop()
 {
     if (m_ticker.isActive() || showsIcon())
         return;
-    constexpr auto loop
-        = std::chrono::duration_cast<Scheduler::Microseconds>(kLoopDuration).count();
-    m_ticker = Scheduler::current().startTicker([this](Scheduler::Microseconds elapsed) {
+    const auto loop
+        = std::chrono::duration_cast<Scheduler::Microseconds>(loopDuration(m_gesture)).count();
+    m_ticker = Scheduler::current().startTicker([this, loop](Scheduler::Microseconds elapsed) {
         m_phase = double(elapsed.count() % loop) / double(loop);
         update();
     });

@@ -81,6 +81,10 @@ TEST_F(AuthPagesTest, TheLengthFlagComesAtOnceAndTheLevelAfterThePauseWithStaleA
     EXPECT_FALSE(live.evaluation.inputs().meetsMinLength);
     live.evaluation.textChanged(QStringLiteral("abcdefghijklmn"));
     EXPECT_TRUE(live.evaluation.inputs().meetsMinLength) << "the 14th character at once";
+    // Both requirements met before the pause ends: the level is the text's local rating, never
+    // a stale "Weak".
+    EXPECT_EQ(live.evaluation.inputs().strength, PasswordStrength::fair);
+    EXPECT_FALSE(live.evaluation.inputs().isBreached);
     advance(499ms);
     EXPECT_TRUE(live.asked.empty());
     advance(1ms);
@@ -92,7 +96,7 @@ TEST_F(AuthPagesTest, TheLengthFlagComesAtOnceAndTheLevelAfterThePauseWithStaleA
         .suggestions = {},
         .isBreached = false });
     settle();
-    EXPECT_EQ(live.evaluation.inputs().strength, PasswordStrength::weak)
+    EXPECT_EQ(live.evaluation.inputs().strength, PasswordStrength::fair)
         << "an answer for older text is dropped";
     advance(500ms);
     ASSERT_EQ(live.asked.size(), 2u);

@@ -1851,6 +1851,11 @@ public:
         CommunityFeedQuery query, StillWanted) override
     {
         ++asks;
+        if (failures > 0) {
+            --failures;
+            return Task<std::vector<CommunityPostMetadata>>::failed(
+                std::runtime_error("the connection dropped"));
+        }
         const int from = query.cursor
             ? int((1772700000000 - query.cursor->millisecondsSinceEpoch()) / 1000) + 1
             : 0;
@@ -1860,6 +1865,8 @@ public:
         return Task<std::vector<CommunityPostMetadata>>::ready(std::move(page));
     }
     int asks = 0;
+    // So many asks fail before pages come again.
+    int failures = 0;
 };
 
 // A first page short enough to fit the window asks for the next one without any scrolling, and
@@ -1915,6 +1922,51 @@ TEST_F(CommunityScreens, ResultsThatFitTheWindowLoadTheNextPage)
     settle();
     settle();
     EXPECT_GE(search->asks, 1);
+}
+
+// A next page that fails says so at the list's end with a retry, in the spinner's place; the
+// retry asks for the same page again and the list grows.
+TEST_F(CommunityScreens, AFailedNextSearchPageOffersRetry)
+{
+    auto search = std::make_shared<PagedSearch>();
+    overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
+        std::static_pointer_cast<RemoteCommunityRepository>(search)));
+    CommunitySearchData first;
+    for (int i = 0; i < 2; ++i)
+        first.posts.push_back(PagedSearch::post(i));
+    first.hasMore = true;
+    auto state = std::make_shared<CommunitySearchState>(
+        CommunitySearchState::data(std::optional<CommunitySearchData>(std::move(first))));
+    overrideWith(communitySearchResultsProvider.overrideWith(
+        [state] { return std::make_shared<FixedSearchResults>(state); }));
+    overrideWith(communitySearchTextProvider.overrideWith(
+        [] { return std::make_shared<FixedSearchText>(); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    search->failures = 1;
+    CommunitySearchResultsView view(container(), router.get(), host.get());
+    view.resize(800, 600);
+    view.show();
+    settle();
+    settle();
+    ASSERT_EQ(search->asks, 1);
+    EXPECT_EQ(view.postRowCount(), 2);
+    auto* spinner = view.findChild<QWidget*>(QStringLiteral("searchMoreSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isVisible()) << "no spinner turns for a page that failed";
+    const QStringList texts = shownTexts(&view);
+    EXPECT_TRUE(texts.join('|').contains(QStringLiteral("the connection dropped")))
+        << texts.join('|').toStdString();
+    QPushButton* retry = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Retry") && button->isVisible())
+            retry = button;
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    settle();
+    settle();
+    EXPECT_GE(search->asks, 2);
+    EXPECT_EQ(view.postRowCount(), 22);
+    EXPECT_FALSE(shownTexts(&view).join('|').contains(QStringLiteral("the connection dropped")));
 }
 
 TEST_F(CommunityScreens, ACardsPlaybookAndOpenActionsSayWhatHappened)

@@ -34,6 +34,7 @@
 #include "core/state/provider.h"
 #include "presentation/providers/team/team_fakes.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -47,6 +48,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTimeEdit>
 
 #include <QDialog>
 #include <gtest/gtest.h>
@@ -476,6 +478,13 @@ TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledActi
         auto* field = dialog->findChild<QLineEdit*>();
         ASSERT_TRUE(field);
         EXPECT_LT(title->mapTo(dialog, QPoint()).y(), field->mapTo(dialog, QPoint()).y());
+        // At the dialog's natural width the hint shows whole: the field's room for text, its
+        // width less what its size hint spends besides 17 letters, holds it.
+        const QFontMetrics metrics = field->fontMetrics();
+        const int frame
+            = field->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+        EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g., Master lineout calls"));
+        EXPECT_GE(field->width() - frame, metrics.horizontalAdvance(field->placeholderText()));
         field->setText(QStringLiteral("  Depth  "));
         action->click();
         settle();
@@ -496,6 +505,76 @@ TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledActi
     EXPECT_FALSE(title->text().isEmpty());
     picker->reject();
     settle();
+}
+
+// The schedule is a day, then a time: the time picker opens only once a day is chosen, on the
+// schedule's hour and minute, its field named in the user's language; either dismissed, nothing
+// is picked.
+TEST_F(TrainingPlanEditorTest, TheScheduleIsPickedAsADayThenATime)
+{
+    use({ trainingPlan("draft", TrainingPlanStatus::draft) });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
+    ASSERT_TRUE(editor);
+    const DateTime now = DateTime::now();
+    const auto bounds = planScheduleBounds(now);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch());
+    const DateTime initial = DateTime::fromMillisecondsSinceEpoch(
+        QDateTime(local.date().addDays(2), QTime(18, 45, 31)).toMSecsSinceEpoch());
+    const auto dialog = [&](const char* name) {
+        for (auto* d : host->findChildren<QDialog*>(QString::fromLatin1(name)))
+            if (d->isVisible())
+                return d;
+        return static_cast<QDialog*>(nullptr);
+    };
+    const struct {
+        const char* name;
+        bool day;
+        bool time;
+    } cases[] = {
+        { "both chosen", true, true },
+        { "no day", false, false },
+        { "a day, no time", true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Task<std::optional<DateTime>> picked
+            = pickPlanSchedule(editor, initial, bounds.first, bounds.second);
+        settle();
+        QDialog* days = dialog("schedulePicker");
+        ASSERT_TRUE(days);
+        EXPECT_EQ(dialog("scheduleTimePicker"), nullptr) << "the time waits for the day";
+        EXPECT_EQ(days->findChild<QTimeEdit*>(), nullptr);
+        auto* calendar = days->findChild<QCalendarWidget*>();
+        ASSERT_TRUE(calendar);
+        EXPECT_EQ(calendar->selectedDate(), local.date().addDays(2));
+        calendar->setSelectedDate(local.date().addDays(3));
+        c.day ? days->accept() : days->reject();
+        settle();
+        QDialog* times = dialog("scheduleTimePicker");
+        if (!c.day) {
+            EXPECT_EQ(times, nullptr);
+            ASSERT_TRUE(picked.isReady());
+            EXPECT_EQ(picked.result(), std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(times);
+        EXPECT_EQ(times->windowTitle(), QStringLiteral("Select time"));
+        auto* field = times->findChild<QTimeEdit*>();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->accessibleName(), QStringLiteral("Time"));
+        EXPECT_EQ(field->time(), QTime(18, 45));
+        field->setTime(QTime(7, 5));
+        c.time ? times->accept() : times->reject();
+        settle();
+        ASSERT_TRUE(picked.isReady());
+        if (!c.time) {
+            EXPECT_EQ(picked.result(), std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(picked.result());
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(picked.result()->millisecondsSinceEpoch()),
+            QDateTime(local.date().addDays(3), QTime(7, 5)));
+    }
 }
 
 TEST_F(TrainingPlanEditorTest, PlayRowsShowTheirBriefAndTheirSheetEditsTheItem)

@@ -586,6 +586,11 @@ TEST_F(SettingsPage, TheDeletionDialogFollowsPostsAndOwnedTeams)
     Task<std::any> shown = router->navigator()->showModal(
         routing::Navigator::ModalKind::dialog, QStringLiteral("delete-account"), dialog, false);
     settle();
+    // Its content scrolls down only: no side bar edges cut under the team box.
+    for (QScrollArea* area : dialog->findChildren<QScrollArea*>()) {
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(area->frameShape(), QFrame::NoFrame);
+    }
     click(dialog->unpublishSwitch());
     EXPECT_FALSE(dialog->unpublishPosts());
     EXPECT_EQ(

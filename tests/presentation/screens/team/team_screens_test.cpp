@@ -1026,8 +1026,15 @@ TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
     EXPECT_EQ(create->problemText(), QString()) << "nothing while typing";
     click(create->createButton());
     EXPECT_EQ(create->problemText(), QStringLiteral("Please enter a team name"));
+    create->nameField()->setText(QStringLiteral("  "));
+    EXPECT_EQ(create->problemText(), QStringLiteral("Please enter a team name"));
+    // A name typed: asking for one is no longer true.
     create->nameField()->setText(QStringLiteral(" R "));
+    EXPECT_EQ(create->problemText(), QString());
     click(create->createButton());
+    EXPECT_EQ(create->problemText(), QStringLiteral("Team name must be at least 2 characters"));
+    // Any other message stays until the next press.
+    create->nameField()->setText(QStringLiteral(" Ri "));
     EXPECT_EQ(create->problemText(), QStringLiteral("Team name must be at least 2 characters"));
 
     // No data key on this device: the holder fails and the screen stays with the name.

@@ -473,6 +473,15 @@ TEST_F(SessionSheetFlowTest, TheLinksDialogAnswersWithTheSwitch)
         if (c.sentence) {
             EXPECT_TRUE(texts.contains(QString::fromUtf8(c.sentence)));
         }
+        // The dialog takes only the height it needs: 24 from its last text to its buttons.
+        int lastText = 0;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible())
+                lastText = std::max(lastText, label->mapTo(dialog, QPoint(0, label->height())).y());
+        ASSERT_NE(button(QStringLiteral("Cancel")), nullptr);
+        const int buttons = button(QStringLiteral("Cancel"))->mapTo(dialog, QPoint()).y();
+        EXPECT_GE(buttons - lastText, 24) << c.withheld;
+        EXPECT_LE(buttons - lastText, 32) << c.withheld;
         if (c.toggle)
             dialog->codesSwitch()->click();
         ASSERT_NE(button(QString::fromUtf8(c.press)), nullptr);
@@ -621,7 +630,7 @@ TEST(LibrarySheetLinks, TheUsersListOfLinksNoneWhenItCannotBeReadAndEmptyWhenSig
 {
     const auto listedOf = [](state::ProviderContainer& container) {
         const Task<std::optional<std::vector<ShareInfo>>> listing
-            = librarySheetLinkSource(container)->listed();
+            = container.read(sheetLinkSourceProvider)->listed();
         waitFor(listing);
         return listing.result();
     };
@@ -651,8 +660,11 @@ TEST(LibrarySheetLinks, TheUsersListOfLinksNoneWhenItCannotBeReadAndEmptyWhenSig
     }
     backend->fails = false;
 
+    // The source is made once and kept for the run, watched or not.
+    EXPECT_EQ(with.read(sheetLinkSourceProvider), with.read(sheetLinkSourceProvider));
+
     // Offline the backend's clock is the device's.
-    const Task<DateTime> now = librarySheetLinkSource(with)->now();
+    const Task<DateTime> now = with.read(sheetLinkSourceProvider)->now();
     waitFor(now);
     EXPECT_LT(
         std::abs(now.result().microsecondsSinceEpoch - DateTime::now().microsecondsSinceEpoch),

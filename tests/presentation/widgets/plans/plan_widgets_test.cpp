@@ -1453,6 +1453,18 @@ TEST(PlanSidesEditor, APressOnAMemberChipSelectsItsSideAndKeepsThePlayer)
     QApplication::processEvents();
     EXPECT_EQ(current[1].guests(), QStringList({ "Gil" }));
     EXPECT_EQ(current[1].memberIds(), QStringList({ "u1" }));
+
+    // A member's mark takes the player off every side: a stored plan may hold them on two.
+    current[0] = current[0].copyWith({ .memberIds = QStringList({ "u2", "u1" }) });
+    widget.setSides(current);
+    QApplication::processEvents();
+    const std::vector<QWidget*> anas = chips(QStringLiteral("Ana"));
+    ASSERT_EQ(anas.size(), 2u);
+    test::click(anas.back()->findChild<QToolButton*>(QStringLiteral("side_chip_delete")));
+    QApplication::processEvents();
+    EXPECT_EQ(current[0].memberIds(), QStringList({ "u2" }));
+    EXPECT_TRUE(current[1].memberIds().isEmpty());
+    EXPECT_EQ(current[1].guests(), QStringList({ "Gil" }));
 }
 
 TEST(PlanBlockSheet, GivesTheTrimmedBlockAndKeepsItsEntries)

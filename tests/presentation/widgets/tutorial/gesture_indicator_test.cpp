@@ -7,8 +7,11 @@
 
 #include "core/json.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,68 @@ TEST(GestureIndicator, IconsStandInAtSixtyPercentAndNamesRoundTrip)
     }
     EXPECT_EQ(tutorial::toString(GestureType::tap), QStringLiteral("GestureType.tap"));
     EXPECT_FALSE(tutorial::gestureTypeNamed(QStringLiteral("Tap")));
+}
+
+// Each cue is its gesture's animation file, in the indicator's colour over the file's own
+// shapes; where the file cannot be loaded the icon stands in, at 60 % of the square.
+TEST(GestureIndicator, TheCuesPlayTheirFilesTintedAndAMissingFileShowsTheIcon)
+{
+    const QColor tint = QColor::fromRgba(0xFF2060C0);
+    for (const GestureType gesture : tutorial::kGestureTypes) {
+        SCOPED_TRACE(tutorial::toString(gesture).toStdString());
+        EXPECT_TRUE(GestureIndicator::assetPath(gesture).startsWith(
+            QStringLiteral("assets/animations/gestures/")));
+        EXPECT_TRUE(GestureIndicator::assetPath(gesture).endsWith(QStringLiteral(".json")));
+        ASSERT_TRUE(GestureIndicator::hasAnimation(gesture));
+        EXPECT_EQ(GestureIndicator::loopDuration(gesture), 1600ms);
+        QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        GestureIndicator::paintCue(painter, QRectF(0, 0, 96, 96), gesture, 0.3, tint, false);
+        painter.end();
+        int solid = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x)
+                if (const QRgb pixel = image.pixel(x, y); qAlpha(pixel) == 255) {
+                    ++solid;
+                    EXPECT_EQ(pixel, tint.rgba()) << x << "," << y;
+                }
+        EXPECT_GT(solid, 50);
+    }
+    EXPECT_EQ(GestureIndicator::assetPath(GestureType::doubleTap),
+        QStringLiteral("assets/animations/gestures/double_tap.json"));
+    EXPECT_EQ(GestureIndicator::assetPath(GestureType::pinchZoom),
+        QStringLiteral("assets/animations/gestures/pinch_zoom.json"));
+
+    QTemporaryDir empty;
+    GestureIndicator::setAssetRoot(empty.path() + QLatin1Char('/'));
+    for (const GestureType gesture : { GestureType::swipe, GestureType::tap }) {
+        SCOPED_TRACE(tutorial::toString(gesture).toStdString());
+        EXPECT_FALSE(GestureIndicator::hasAnimation(gesture));
+        GestureIndicator indicator(gesture, 96, true);
+        EXPECT_TRUE(indicator.showsIcon());
+        const auto drawn = [&](bool cue) {
+            QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            if (cue)
+                GestureIndicator::paintCue(painter, QRectF(0, 0, 96, 96), gesture, 0.3, tint, true);
+            else
+                GestureIndicator::paintIcon(painter, QRectF(0, 0, 96, 96), gesture, tint, true);
+            return image;
+        };
+        EXPECT_EQ(drawn(true), drawn(false)) << "the icon in the cue's place";
+    }
+    // A file that is no animation counts as missing too.
+    QDir(empty.path()).mkpath(QStringLiteral("assets/animations/gestures"));
+    QFile broken(empty.filePath(GestureIndicator::assetPath(GestureType::drag)));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"v\": \"5.7.4\"");
+    broken.close();
+    GestureIndicator::setAssetRoot(empty.path() + QLatin1Char('/'));
+    EXPECT_FALSE(GestureIndicator::hasAnimation(GestureType::drag));
+    GestureIndicator::setAssetRoot(QStringLiteral(":/"));
+    EXPECT_TRUE(GestureIndicator::hasAnimation(GestureType::drag));
 }
 
 TEST(TutorialSampleVideo, OffersTheSportsClipOnlyWhileTheObjectsLessonRuns)

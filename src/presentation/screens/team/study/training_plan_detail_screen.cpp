@@ -140,10 +140,7 @@ void TrainingPlanDetailScreen::rebuild()
     setTitle(plan.name().isEmpty() ? plannerText("training.trainingPlan") : plan.name());
     routing::AppRouter* at = &router();
     const QString id = plan.id();
-    // The desktop's form of the pull: the same reload from the bar (and F5).
-    QWidget* reload = addAction(plannerText("general.refresh"), 0xE5D5,
-        [this] { container().invalidate(trainingPlansProvider); });
-    reload->setObjectName(QStringLiteral("refresh_button"));
+    // The bar is the coach's; anyone reloads by the pull or F5.
     if (coach) {
         QWidget* print = addAction(
             plannerText("planner.sheet.tooltip"), 0xE415, [this] { (void)printSheet(); });

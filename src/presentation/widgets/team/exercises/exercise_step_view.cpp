@@ -11,6 +11,9 @@
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_copy.h"
 #include "presentation/widgets/team/exercises/exercise_input_layer.h"
+#include "presentation/widgets/timeline/branch_label.h"
+
+#include "core/network/error_text.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -177,8 +180,11 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
         auto* chips = new WrapLayout(wrapped, 8, 8);
         for (const QString& id : seed.options) {
             const TimelineBranch* branch = play.branches().find(id);
+            // The main line reads as the timeline names it ("Main Timeline"), not by its id.
+            const QString label
+                = branchLabel(id, branch ? std::optional<QString>(branch->name()) : std::nullopt);
             // QPushButton shows its text as written.
-            auto* chip = new QPushButton(mnemonicSafe(branch ? branch->name() : id), wrapped);
+            auto* chip = new QPushButton(mnemonicSafe(label), wrapped);
             chip->setCheckable(true);
             chip->setProperty("callId", id);
             chip->setStyleSheet(QStringLiteral(
@@ -400,8 +406,13 @@ void ExerciseStepView::answer(exercises::ExerciseAnswer given)
     std::weak_ptr<bool> alive = m_alive;
     scoring.then([this, alive](Task<exercises::ExerciseResult> done) {
         const auto shown = alive.lock();
-        if (!shown || !*shown || done.hasError())
+        if (!shown || !*shown)
             return;
+        if (const std::exception_ptr error = done.error()) {
+            // A check page cannot be swiped past: the player is told and can still go on.
+            revealFailure(errorMessage(error));
+            return;
+        }
         const exercises::ExerciseResult result = done.result();
         // The coach's move plays, still zoomed in, before the reveal.
         const exercises::ExerciseSeed& seed = m_step.exercise.seed;
@@ -420,6 +431,15 @@ void ExerciseStepView::reveal(const exercises::ExerciseResult& result)
     m_feedback->setText(ExerciseCopy::feedback(result, m_step.exercise, m_step.item.item.strategy));
     m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
                              .arg(QString::fromLatin1(dotColour(result.outcome))));
+    m_feedbackLine->setVisible(true);
+    placeOverlays();
+}
+
+void ExerciseStepView::revealFailure(const QString& message)
+{
+    m_feedback->setText(message);
+    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
+                             .arg(QString::fromLatin1(dotColour(exercises::ExerciseOutcome::off))));
     m_feedbackLine->setVisible(true);
     placeOverlays();
 }

@@ -76,6 +76,8 @@ private:
     void enterPrompt();
     void answer(exercises::ExerciseAnswer answer);
     void reveal(const exercises::ExerciseResult& result);
+    // The answer could not be scored: the feedback line tells why and still offers Next.
+    void revealFailure(const QString& message);
     void setPeeking(bool peeking);
     void showHint();
     void setHint(const QString& hint);

@@ -105,6 +105,7 @@ CardSheet cardSheet(const QString& title, const QString& objectName, const QStri
     cancel->setProperty("buttonKind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
     auto* send = new QPushButton(sendLabel, content);
+    send->setProperty("buttonKind", QStringLiteral("filled"));
     send->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(send);

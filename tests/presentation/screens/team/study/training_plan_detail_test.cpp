@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -250,26 +251,35 @@ TEST_F(TrainingPlanDetailTest, AStepWhosePlayLeftTheTeamReportsIt)
     EXPECT_EQ(bar->text(), QStringLiteral("Strategy not found"));
 }
 
-// Coach or player, the bar's refresh and F5 read the team's plans again.
+// The bar's icon buttons are the coach's alone, in their order; coach or player, F5 reads the
+// team's plans again.
 class PlanDetailRefreshTest : public TrainingPlanDetailTest,
                               public ::testing::WithParamInterface<bool> { };
 
-TEST_P(PlanDetailRefreshTest, TheBarsRefreshAndF5ReloadThePlans)
+TEST_P(PlanDetailRefreshTest, OnlyTheCoachHasTheBarsActionsAndF5ReloadsThePlans)
 {
-    open(QStringLiteral("/training-plans/p1"), { plan(TrainingPlanStatus::published) }, GetParam());
-    auto* reload = host->findChild<QAbstractButton*>(QStringLiteral("refresh_button"));
-    ASSERT_NE(reload, nullptr);
-    EXPECT_EQ(reload->toolTip(), QStringLiteral("Refresh"));
-    const int before = *planReads;
-    reload->click();
-    settle();
-    EXPECT_EQ(*planReads, before + 1);
+    const bool coach = GetParam();
+    open(QStringLiteral("/training-plans/p1"), { plan(TrainingPlanStatus::published) }, coach);
     auto* page = findWidget<TrainingPlanDetailScreen>(host.get());
     ASSERT_NE(page, nullptr);
+    const QStringList actions = { "Print this session (PDF)", "Duplicate plan", "Edit plan" };
+    std::vector<QToolButton*> bar;
+    for (QToolButton* b : page->findChildren<QToolButton*>())
+        if (b->isVisibleTo(page)
+            && (actions.contains(b->toolTip()) || b->toolTip() == QStringLiteral("Refresh")))
+            bar.push_back(b);
+    std::sort(bar.begin(), bar.end(), [page](QToolButton* a, QToolButton* b) {
+        return a->mapTo(page, QPoint()).x() < b->mapTo(page, QPoint()).x();
+    });
+    QStringList tips;
+    for (QToolButton* b : bar)
+        tips << b->toolTip();
+    EXPECT_EQ(tips, coach ? actions : QStringList()) << tips.join('|').toStdString();
+    const int before = *planReads;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(page, &press);
     settle();
-    EXPECT_EQ(*planReads, before + 2);
+    EXPECT_EQ(*planReads, before + 1);
     EXPECT_TRUE(texts().contains(QStringLiteral("Thursday <b>squad</b>")));
 }
 

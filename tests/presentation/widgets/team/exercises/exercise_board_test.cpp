@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace velmora::testing {
 namespace {
 
@@ -508,6 +510,8 @@ protected:
             [this](ExerciseAnswer a, int64_t ms) {
                 given.push_back(a);
                 times.push_back(ms);
+                if (failure)
+                    return Task<ExerciseResult>::failed(failure);
                 return Task<ExerciseResult>::ready(
                     ExerciseResult { ExerciseOutcome::right, 0.4, std::nullopt, std::nullopt });
             },
@@ -527,6 +531,8 @@ protected:
     std::vector<ExerciseAnswer> given;
     std::vector<int64_t> times;
     int nexts = 0;
+    // When set, scoring fails with it.
+    std::exception_ptr failure;
 };
 
 TEST_F(StepViewTest, TheLeadInPlaysOnceActiveThenTheQuestionOpens)
@@ -829,6 +835,20 @@ TEST_F(StepViewTest, TheCallChipsTakeAPressOnlyOnceAsked)
     EXPECT_TRUE(left->isChecked());
 }
 
+// A call is named by its branch's name; the main line, which the play need not list, reads as
+// the timeline names it, never by its id.
+TEST_F(StepViewTest, TheMainLinesCallReadsAsTheTimelineNamesIt)
+{
+    Exercise e = exercise(false, ExerciseKind::branchCall);
+    e.seed.truth = BranchTruth { QStringLiteral("main") };
+    e.seed.options = { QStringLiteral("main"), QStringLiteral("b_17") };
+    auto step = view(e);
+    run(50);
+    EXPECT_NE(button(step.get(), QStringLiteral("Main Timeline")), nullptr);
+    EXPECT_EQ(button(step.get(), QStringLiteral("main")), nullptr);
+    EXPECT_NE(button(step.get(), QStringLiteral("b_17")), nullptr) << "no such branch: its id";
+}
+
 TEST_F(StepViewTest, ARejectedRunShowsTheHintForTwoSecondsRestartedByAnother)
 {
     auto step = view(exercise(false, ExerciseKind::nextPath));
@@ -972,6 +992,37 @@ TEST_F(ExerciseStepView, ManyChoicesWrapIntoRows)
         }
     }
     EXPECT_GE(rows.size(), 3);
+}
+
+// Scoring that fails (the store or the check cannot settle) still tells the player so and
+// offers the way on: a check page cannot be swiped past.
+TEST_F(ExerciseStepView, AFailedScoringIsToldAndThePlayerGoesOn)
+{
+    Exercise e = exercise(false, ExerciseKind::branchCall);
+    e.seed.truth = BranchTruth { QStringLiteral("left") };
+    e.seed.options = { QStringLiteral("left"), QStringLiteral("right") };
+    failure = std::make_exception_ptr(std::runtime_error("The check could not be saved"));
+    auto step = view(e, 0, 2);
+    run(50);
+    QPushButton* left = button(step.get(), QStringLiteral("left"));
+    ASSERT_TRUE(left);
+    left->click();
+    run(2000);
+    auto* box = step->findChild<QWidget*>(QStringLiteral("exercise-feedback-line"));
+    ASSERT_TRUE(box && box->isVisible());
+    bool told = false;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        told = told || label->text().contains(QStringLiteral("The check could not be saved"));
+    EXPECT_TRUE(told);
+    EXPECT_LE(box->geometry().bottom(), step->height() - 1);
+    QPushButton* next = button(step.get(), QStringLiteral("Next"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isEnabled());
+    next->click();
+    EXPECT_EQ(nexts, 1);
+    // The failed answer is not asked again.
+    button(step.get(), QStringLiteral("right"))->click();
+    EXPECT_EQ(given.size(), 1u);
 }
 
 } // namespace step_view_suite

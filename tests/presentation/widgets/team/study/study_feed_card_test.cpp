@@ -391,7 +391,7 @@ TEST_F(StudyFeedCardTest, AskingTheCoachSendsTheTrimmedNoteOrNone)
         ASSERT_NE(pressed, nullptr);
         // "Cancel" is a text button, "Send" the filled one.
         EXPECT_EQ(pressed->property("buttonKind").toString(),
-            c.sent ? QString() : QStringLiteral("text"));
+            c.sent ? QStringLiteral("filled") : QStringLiteral("text"));
         pressed->click();
         pump();
         ASSERT_EQ(views->notes.size(), before + (c.sent ? 1 : 0));
