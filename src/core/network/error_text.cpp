@@ -3,7 +3,12 @@
 #include "core/async/timeout_error.h"
 #include "core/errors/backend_query_error.h"
 #include "core/errors/base_exception.h"
+#include "core/errors/error_handler.h"
+#include "core/errors/system_exceptions.h"
 #include "core/network/socket_exception.h"
+#include "core/platform_errors.h"
+
+#include <QRegularExpression>
 
 #include <cxxabi.h>
 
@@ -25,7 +30,31 @@ QString demangledName(const std::type_info& type)
     return scope >= 0 ? text.mid(scope + 2) : text;
 }
 
+// Words written for people: no class name of an error, no code in the family's form.
+bool readsAsWords(const QString& message)
+{
+    static const QRegularExpression typeName(
+        QStringLiteral("\\b[A-Z][A-Za-z0-9]*(Exception|Error)\\b"));
+    return !message.trimmed().isEmpty() && !message.contains(typeName)
+        && !message.contains(QLatin1String("(Code: "));
+}
+
+bool isTransportCause(const AppException& error)
+{
+    const std::optional<ErrorCause>& cause = error.cause();
+    return cause && cause->exception() && isTransportError(cause->exception());
+}
+
 } // namespace
+
+std::optional<QString> messageForPeople(const AppException& error)
+{
+    const QString& message = error.message();
+    if (const std::optional<ErrorCause>& cause = error.cause();
+        cause && !cause->text().isEmpty() && message.contains(cause->text()))
+        return std::nullopt;
+    return readsAsWords(message) ? std::optional(message) : std::nullopt;
+}
 
 QString errorTypeName(const std::exception_ptr& error)
 {
@@ -65,24 +94,35 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-QString errorMessage(const std::exception_ptr& error)
+QString userErrorText(const std::exception_ptr& error)
 {
-    if (!error) {
-        return QStringLiteral("Unknown error");
-    }
+    if (!error)
+        return UserMessageGenerator::generateUserMessage(nullptr, ErrorCategory::system);
     try {
         std::rethrow_exception(error);
     } catch (const AppException& e) {
-        return e.message();
-    } catch (const PlatformError& e) {
-        return e.message();
-    } catch (const BackendQueryError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        if (e.code() == QLatin1String("OFFLINE") || isTransportCause(e))
+            return UserMessageGenerator::generateUserMessage(error, ErrorCategory::network);
+        if (dynamic_cast<const DecodingException*>(&e))
+            return UserMessageGenerator::generateUserMessage(nullptr, ErrorCategory::validation);
+        if (e.category() == ErrorCategory::business && !messageForPeople(e))
+            return UserMessageGenerator::generateUserMessage(nullptr, ErrorCategory::business);
+        return UserMessageGenerator::generateUserMessage(error, e.category());
+    } catch (const StateError& e) {
+        // The system's own refusals and waits that ran out say what happened in their message.
+        if (readsAsWords(e.message()))
+            return e.message();
+    } catch (const TimeoutError& e) {
+        if (readsAsWords(e.message()))
+            return e.message();
     } catch (...) {
-        return QStringLiteral("Unknown error");
     }
+    const QString printed = errorText(error);
+    const ErrorCategory category
+        = isTransportError(error) || printed.contains(QLatin1String("offline"), Qt::CaseInsensitive)
+        ? ErrorCategory::network
+        : ErrorHandler::classify(printed).category;
+    return UserMessageGenerator::generateUserMessage(error, category);
 }
 
 bool isTransportError(const std::exception_ptr& error)

@@ -1,7 +1,7 @@
 #include "data/providers/device_provider.h"
 
 #include "core/errors/auth_exceptions.h"
-#include "core/errors/error_cause.h"
+#include "core/network/error_text.h"
 #include "core/platform_errors.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/biometric_providers.h"
@@ -63,7 +63,7 @@ Task<DeviceSessionsState> DeviceSessions::loadDevices()
                 return a.lastActiveAt.isAfter(b.lastActiveAt);
             });
     } catch (...) {
-        failure = ErrorCause::of(std::current_exception()).text();
+        failure = userErrorText(std::current_exception());
     }
     if (failure) {
         co_return DeviceSessionsState { .devices = {}, .isLoading = false, .error = failure };

@@ -1,7 +1,9 @@
 #include "presentation/field_editor/canvas_error_text.h"
 
+#include "core/network/error_text.h"
 #include "i18n/error_texts.h"
 
+#include "core/errors/error_handler.h"
 #include "core/errors/storage_exceptions.h"
 #include "core/errors/system_exceptions.h"
 #include "core/errors/validation_exceptions.h"
@@ -46,7 +48,8 @@ QString friendlyValidationMessage(const AppException& error)
 {
     if (const char* key = keyOfCode(error.code()))
         return i18n::currentText(QStringLiteral("fieldEditor.errors.") + QLatin1String(key));
-    return error.message();
+    return messageForPeople(error).value_or(
+        UserMessageGenerator::generateUserMessage(nullptr, error.category()));
 }
 
 QString formatUserFriendlyError(std::exception_ptr error)
@@ -54,7 +57,8 @@ QString formatUserFriendlyError(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const FieldEditorException& e) {
-        return e.message();
+        if (const std::optional<QString> message = messageForPeople(e))
+            return *message;
     } catch (const ValidationException& e) {
         return friendlyValidationMessage(e);
     } catch (const StorageException&) {

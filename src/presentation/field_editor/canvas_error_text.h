@@ -12,7 +12,8 @@ class AppException;
 // canvas's own failures say what went wrong, known codes get their friendly sentence, storage
 // failures the save text, anything else the generic one.
 QString formatUserFriendlyError(std::exception_ptr error);
-// The text of a known code (for any AppException carrying it), else the exception's message.
+// The text of a known code (for any AppException carrying it), else the exception's message
+// where it was written for people, else its category's message.
 QString friendlyValidationMessage(const AppException& error);
 
 } // namespace velmora

@@ -48,7 +48,7 @@ QString activityErrorText(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception&) {
-        return errorMessage(error);
+        return userErrorText(error);
     } catch (...) {
         return QString();
     }

@@ -2,6 +2,7 @@
 
 #include "core/async/scheduler.h"
 #include "core/errors/base_exception.h"
+#include "core/network/error_text.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/consent_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
@@ -32,19 +33,6 @@ void call(const std::function<void()>& step)
 {
     if (step)
         step();
-}
-
-QString errorTextOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& failure) {
-        return failure.toString();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 QString textOr(const QString& key, const QString& fallback)
@@ -101,7 +89,7 @@ void InitializationScreen::rebuild()
     for (const std::exception_ptr& error :
         { initialization.error(), activity.error(), role.error() }) {
         if (error) {
-            showError(errorTextOf(error));
+            showError(userErrorText(error));
             return;
         }
     }

@@ -58,7 +58,7 @@ constexpr double roleCardRadius = 20.0;
 
 QString roleErrorText(const std::exception_ptr& error)
 {
-    return errorMessage(error);
+    return userErrorText(error);
 }
 
 QColor roleAlpha(QColor color, double alpha)

@@ -68,7 +68,7 @@ Task<void> createStrategyFlow(
         if (shown) {
             showAppSnackBar(shown, AppSnackKind::error,
                 i18n::currentText(QStringLiteral("strategies.failedToCreate"),
-                    errorMessage(std::current_exception())));
+                    userErrorText(std::current_exception())));
         }
     }
 }

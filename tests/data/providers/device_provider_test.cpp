@@ -147,7 +147,7 @@ TEST_F(DeviceHoldersTest, LoadsSortByActivityAndFailuresBecomeTheError)
     const DeviceSessionsState failed = listNow();
     EXPECT_TRUE(failed.devices.empty());
     EXPECT_FALSE(failed.isLoading);
-    EXPECT_EQ(failed.error, QStringLiteral("Bad state: offline"));
+    EXPECT_EQ(failed.error, QStringLiteral("offline")) << "the refusal's words, not its class";
 
     Task<void> again = container().notifier(deviceSessionsProvider)->refresh();
     answer({ deviceRow("device_a", "2026-01-01T10:00:00Z"), Json::object() });

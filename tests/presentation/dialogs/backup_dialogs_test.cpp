@@ -648,7 +648,8 @@ TEST_F(BackupDialogs, AFailedBackupOffersTryAgainWithTheChoicesKept)
     EXPECT_EQ(other.title(), "Backup Failed");
     ASSERT_NE(other.notice(), nullptr);
     EXPECT_EQ(other.notice()->title(), "An unknown error occurred");
-    EXPECT_EQ(other.notice()->detail(), "disk unreadable");
+    EXPECT_EQ(
+        other.notice()->detail(), "System error occurred. Please restart the app and try again.");
     button(other, QStringLiteral("Try Again"))->click();
     EXPECT_EQ(other.phase(), BackupDialog::Phase::choosing);
     EXPECT_FALSE(other.selection().templates);
@@ -693,13 +694,18 @@ TEST_F(BackupDialogs, EachPhasesActionsAreOfTheirKinds)
 
 TEST(RestoreTexts, ErrorsAreDescribed)
 {
-    EXPECT_EQ(describeRestoreError(BackupFormatException(BackupProblem::notABackup)),
+    EXPECT_EQ(describeRestoreError(
+                  std::make_exception_ptr(BackupFormatException(BackupProblem::notABackup))),
         "This file is not a Velmora backup.");
-    EXPECT_EQ(describeRestoreError(BackupFormatException(BackupProblem::newerFormat)),
+    EXPECT_EQ(describeRestoreError(
+                  std::make_exception_ptr(BackupFormatException(BackupProblem::newerFormat))),
         "This backup was made by a newer version of Velmora. Update the app to restore it.");
-    EXPECT_EQ(describeRestoreError(BackupFormatException(BackupProblem::damaged)),
+    EXPECT_EQ(describeRestoreError(
+                  std::make_exception_ptr(BackupFormatException(BackupProblem::damaged))),
         "This backup is damaged and cannot be read.");
-    EXPECT_EQ(describeRestoreError(std::runtime_error("boom")), "boom");
+    // Any other failure reads as its kind, not in its own words.
+    EXPECT_EQ(describeRestoreError(std::make_exception_ptr(std::runtime_error("boom"))),
+        "System error occurred. Please restart the app and try again.");
 }
 
 TEST_F(BackupDialogs, CancellingThePickerStaysOnPicking)

@@ -1,6 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/errors/base_exception.h"
+#include "core/errors/storage_exceptions.h"
 #include "core/state/state.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/auth_provider.h"
@@ -251,7 +252,9 @@ TEST_F(InitializationTest, LoadingShowsOnlyTheDarkGround)
 
 TEST_F(InitializationTest, OnlyTheFirstErrorIsShownAndTryAgainGoesToRoleSelection)
 {
-    world->initError = std::make_exception_ptr(StateError(QStringLiteral("init broke")));
+    // Two kinds of failure, told apart by what the user reads of them.
+    world->initError = std::make_exception_ptr(
+        StorageException(QStringLiteral("init broke"), { .code = QStringLiteral("INIT_BROKE") }));
     world->roleError = std::make_exception_ptr(StateError(QStringLiteral("role broke")));
     start();
     InitializationScreen* shown = screen();
@@ -261,8 +264,10 @@ TEST_F(InitializationTest, OnlyTheFirstErrorIsShownAndTryAgainGoesToRoleSelectio
         router->navigator()->findChildren<QWidget*>(QStringLiteral("InitializationError")).size(),
         1);
     EXPECT_EQ(router->navigator()->depth(), 1);
-    EXPECT_TRUE(shown->errorText()->text().contains(QStringLiteral("init broke")));
-    EXPECT_FALSE(shown->errorText()->text().contains(QStringLiteral("role broke")));
+    EXPECT_TRUE(shown->errorText()->text().startsWith(QStringLiteral("Unable to save")))
+        << shown->errorText()->text().toStdString();
+    EXPECT_FALSE(shown->errorText()->text().contains(QStringLiteral("System error")));
+    EXPECT_FALSE(shown->errorText()->text().contains(QStringLiteral("init broke")));
     EXPECT_TRUE(lifted());
     EXPECT_EQ(location(), QStringLiteral("/init"));
     EXPECT_EQ(shown->tryAgainButton()->text(), QStringLiteral("Try Again"));

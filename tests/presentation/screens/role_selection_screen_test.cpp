@@ -508,7 +508,8 @@ TEST_F(RoleSelectionTest, FailedStoreShowsTheSnackBarAndFreesTheButton)
     const SnackBar* snack = AppSnack::current(host.get());
     ASSERT_NE(snack, nullptr);
     EXPECT_TRUE(snack->text().startsWith(QStringLiteral("Failed to set role: ")));
-    EXPECT_TRUE(snack->text().contains(QStringLiteral("not initialized")));
+    EXPECT_TRUE(snack->text().contains(QStringLiteral("Unable to save")))
+        << snack->text().toStdString();
     EXPECT_EQ(location(), QStringLiteral("/"));
     EXPECT_FALSE(screen()->isSaving());
     EXPECT_TRUE(screen()->continueButton()->isEnabled());

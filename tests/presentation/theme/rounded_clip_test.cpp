@@ -1,5 +1,7 @@
 #include "core/state/provider_container.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
+#include "presentation/dialogs/backup/backup_dialog.h"
+#include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
@@ -11,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,31 @@ TEST(RoundedDialogGround, ADialogWindowShowsWhatLiesBehindInItsCorners)
     for (const QPoint corner : { at.topLeft(), at.topRight(), at.bottomLeft(), at.bottomRight() })
         EXPECT_TRUE(near(QColor(screen.pixel(corner)), beneath)) << corner.x() << "," << corner.y();
     EXPECT_TRUE(near(QColor(screen.pixel(at.left() + 2, at.center().y())), ground));
+}
+
+// The editor's dialogs (its shortcuts sheet among them) and the backup and restore dialogs stand on
+// the rounded ground: their corners are see-through, their edge the base surface.
+TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
+{
+    state::ProviderContainer container;
+    QWidget below;
+    below.setGeometry(0, 0, 1000, 800);
+    auto* editor = new EditorDialog(QStringLiteral("Keyboard shortcuts"), &below);
+    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    BackupDialog backup(container, {}, &below);
+    const std::unique_ptr<EditorDialog> owned(editor);
+    for (QDialog* dialog : std::initializer_list<QDialog*> { editor, &backup }) {
+        dialog->resize(480, 420);
+        const QImage picture = dialog->grab().toImage();
+        for (const QPoint corner :
+            { QPoint(0, 0), QPoint(picture.width() - 1, 0), QPoint(0, picture.height() - 1),
+                QPoint(picture.width() - 1, picture.height() - 1) })
+            EXPECT_EQ(qAlpha(picture.pixel(corner)), 0)
+                << dialog->objectName().toStdString() << " " << corner.x() << "," << corner.y();
+        EXPECT_EQ(
+            QColor(picture.pixel(2, picture.height() / 2)).rgb(), currentTheme().baseSurface.rgb())
+            << dialog->objectName().toStdString() << ": the ground at its edge";
+    }
 }
 
 } // namespace

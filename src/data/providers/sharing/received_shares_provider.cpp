@@ -68,7 +68,7 @@ Task<ReceivedSharesState> ReceivedSharesCache::loadShares()
         std::vector<ReceivedShare> shares = co_await reading;
         co_return ReceivedSharesState { .shares = std::move(shares) };
     } catch (...) {
-        co_return ReceivedSharesState { .error = errorText(std::current_exception()) };
+        co_return ReceivedSharesState { .error = userErrorText(std::current_exception()) };
     }
 }
 

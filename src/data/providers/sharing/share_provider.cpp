@@ -120,7 +120,7 @@ Task<ShareResult> CreateShare::create(Strategy strategy, ShareOptions options)
     }
     if (failure) {
         if (mounted())
-            setState({ .error = errorText(failure) });
+            setState({ .error = userErrorText(failure) });
         std::rethrow_exception(failure);
     }
     if (contentKey && owned) {
@@ -308,7 +308,7 @@ Task<ShareState> Shares::load(std::vector<ShareInfo> keep)
         co_return ShareState { .known = std::move(listed) };
     } catch (...) {
         co_return ShareState { .known = std::move(keep),
-            .error = errorText(std::current_exception()) };
+            .error = userErrorText(std::current_exception()) };
     }
 }
 

@@ -126,7 +126,8 @@ JoinRefusalText classifyJoinFailure(const std::exception_ptr& failure)
     if (printed.contains(QStringLiteral("max_uses")))
         return { JoinRefusal::maxUses, teamText("team.inviteMaxUsesReached") };
     return { JoinRefusal::other,
-        teamText("team.failedToJoinTeam", { { QStringLiteral("error"), printed } }) };
+        teamText(
+            "team.failedToJoinTeam", { { QStringLiteral("error"), userErrorText(failure) } }) };
 }
 
 std::optional<PastedInvite> parseInviteLink(const QString& text)

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/backup/backup_dialog.h"
 
+#include "core/network/error_text.h"
 #include "data/models/backup/backup_exceptions.h"
 #include "data/providers/backup/backup_service_provider.h"
 #include "data/services/backup/backup_service.h"
@@ -339,8 +340,8 @@ Task<void> BackupDialog::run(BackupSelection selection, std::optional<QString> p
         file = co_await service->create(selection, std::move(progress), std::move(password));
     } catch (const BackupNothingToSaveException&) {
         nothing = true;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = userErrorText(std::current_exception());
     }
     if (!*alive || !isVisible())
         co_return;
@@ -421,8 +422,8 @@ void BackupDialog::saveFile()
             QString text;
             try {
                 saved.result();
-            } catch (const std::exception& e) {
-                text = QString::fromUtf8(e.what());
+            } catch (...) {
+                text = userErrorText(std::current_exception());
             }
             showAppSnackBar(this, AppSnackKind::error,
                 backupText("backup.backupFailedError") + QStringLiteral(": ") + text);

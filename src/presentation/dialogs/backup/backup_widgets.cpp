@@ -1,5 +1,6 @@
 #include "presentation/dialogs/backup/backup_widgets.h"
 
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 
 #include "i18n/error_texts.h"
@@ -71,6 +72,8 @@ QString backupSizeText(qint64 bytes)
 
 BackupDialogParts buildBackupDialogParts(QDialog* dialog, int minimumHeight)
 {
+    // The rounded dialog ground; the scrolling pages stand on it unpainted.
+    paintRoundedDialogGround(dialog, 28);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 16);
     auto* title = new QLabel(dialog);
@@ -85,6 +88,9 @@ BackupDialogParts buildBackupDialogParts(QDialog* dialog, int minimumHeight)
     auto* pages = new QStackedWidget;
     pages->setFixedWidth(400);
     scroll->setWidget(pages);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    pages->setAutoFillBackground(false);
     scroll->setMinimumWidth(420);
     scroll->setMinimumHeight(minimumHeight);
     layout->addWidget(scroll, 1);

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/editor/editor_dialog.h"
 
 #include "presentation/dialogs/dialog_task.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -17,11 +18,11 @@ EditorDialog::EditorDialog(const QString& title, QWidget* parent)
     const AppTheme& theme = currentTheme();
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
     setPalette(palette);
+    paintRoundedDialogGround(this, 28);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/restore/restore_dialog.h"
 
+#include "core/network/error_text.h"
 #include "data/models/backup/backup_exceptions.h"
 #include "data/providers/backup/backup_service_provider.h"
 #include "data/providers/planner/personal_plans_provider.h"
@@ -136,10 +137,12 @@ QString restoreCreatedText(const DateTime& at, QStringView languageCode)
         + i18n::formatDateSkeleton(local, u"jm", languageCode);
 }
 
-QString describeRestoreError(const std::exception& error)
+QString describeRestoreError(const std::exception_ptr& error)
 {
-    if (const auto* format = dynamic_cast<const BackupFormatException*>(&error)) {
-        switch (format->problem()) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackupFormatException& format) {
+        switch (format.problem()) {
         case BackupProblem::notABackup:
             return backupText("restore.notABackup");
         case BackupProblem::newerFormat:
@@ -147,8 +150,9 @@ QString describeRestoreError(const std::exception& error)
         case BackupProblem::damaged:
             return backupText("restore.damaged");
         }
+    } catch (...) {
     }
-    return QString::fromUtf8(error.what());
+    return userErrorText(error);
 }
 
 void refreshLibraryAfterRestore(state::ProviderContainer& container)
@@ -315,8 +319,8 @@ Task<void> RestoreDialog::runPick()
     std::optional<QString> failure;
     try {
         picked = co_await m_picker();
-    } catch (const BackupFormatException& e) {
-        failure = describeRestoreError(e);
+    } catch (const BackupFormatException&) {
+        failure = describeRestoreError(std::current_exception());
     } catch (const std::exception&) {
         failure = backupText("restore.couldNotAccessFile");
     }
@@ -336,8 +340,8 @@ Task<void> RestoreDialog::runPick()
                 [](QByteArray bytes) { return BackupReader::open(std::move(bytes))->manifest(); },
                 picked->bytes);
             manifest = co_await listing;
-        } catch (const std::exception& e) {
-            failure = describeRestoreError(e);
+        } catch (const std::exception&) {
+            failure = describeRestoreError(std::current_exception());
         }
         if (!*alive)
             co_return;
@@ -444,8 +448,8 @@ Task<void> RestoreDialog::runRestore(QByteArray bytes, std::optional<QString> pa
             std::move(bytes), std::move(suffix), std::move(progress), std::move(password));
     } catch (const BackupPasswordException&) {
         wrongPassword = true;
-    } catch (const std::exception& e) {
-        failure = describeRestoreError(e);
+    } catch (const std::exception&) {
+        failure = describeRestoreError(std::current_exception());
     }
     if (report)
         refreshLibraryAfterRestore(*container);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +52,7 @@ Task<PickedBackupFile> readBackupFile(QString path);
 QString restoreCreatedText(const DateTime& at, QStringView languageCode);
 
 // Describes a restore failure for the user.
-QString describeRestoreError(const std::exception& error);
+QString describeRestoreError(const std::exception_ptr& error);
 
 // Makes the library's screens reload after a restore, and starts a manual sync when the
 // signed-in user has an active engine (neither awaited nor reported).

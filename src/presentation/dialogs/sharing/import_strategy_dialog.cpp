@@ -234,7 +234,8 @@ Task<void> ImportStrategyDialog::processDeepLink(QString link)
             co_return;
         trackFailure(static_cast<int>(analytics::ImportStage::parse));
         m_error = SharingParts::text("strategies.failedToDecode",
-            { { QStringLiteral("error"), i18n::TextArg(errorMessage(std::current_exception())) } });
+            { { QStringLiteral("error"),
+                i18n::TextArg(userErrorText(std::current_exception())) } });
         m_isProcessing = false;
         rebuild();
     }
@@ -278,7 +279,7 @@ Task<void> ImportStrategyDialog::importStrategy()
         if (!alive.expired())
             finish(std::move(copy));
     } catch (...) {
-        const QString failure = errorMessage(std::current_exception());
+        const QString failure = userErrorText(std::current_exception());
         trackFailure(static_cast<int>(analytics::ImportStage::store));
         if (!alive.expired())
             snack.showSolid(AppSnackKind::error,

@@ -1709,7 +1709,7 @@ Task<void> ShareStrategyDialog::revokeShare(QString id)
         co_await revoking;
     } catch (...) {
         failed = true;
-        failure = errorMessage(std::current_exception());
+        failure = userErrorText(std::current_exception());
     }
     if (alive.expired())
         co_return;
@@ -1758,7 +1758,7 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
         co_await deleting;
     } catch (...) {
         failed = true;
-        failure = errorMessage(std::current_exception());
+        failure = userErrorText(std::current_exception());
     }
     if (alive.expired())
         co_return;

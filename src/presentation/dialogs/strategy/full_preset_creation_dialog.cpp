@@ -1,5 +1,6 @@
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 
+#include "core/network/error_text.h"
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_snack_look.h"
@@ -643,10 +644,8 @@ Task<void> FullPresetCreationDialog::create()
     std::optional<QString> failure;
     try {
         co_await manager->createPreset(std::move(preset));
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QString();
+        failure = userErrorText(std::current_exception());
     }
     if (!*alive)
         co_return;

@@ -1,6 +1,6 @@
 #include "presentation/screens/device/device_auth_qr_screen.h"
 
-#include "core/errors/error_cause.h"
+#include "core/network/error_text.h"
 #include "data/providers/device_provider.h"
 #include "data/services/device/device_auth_service.h"
 #include "presentation/routing/app_router.h"
@@ -382,7 +382,7 @@ Task<void> DeviceAuthQrScreen::createAuthRequest()
         Task<QrAuthPayload> creating = service->createAuthRequest();
         created = co_await creating;
     } catch (...) {
-        failure = ErrorCause::of(std::current_exception()).text();
+        failure = userErrorText(std::current_exception());
     }
     if (!*alive || m_closed)
         co_return;
@@ -519,7 +519,7 @@ Task<void> DeviceAuthQrScreen::approveRequest()
             co_await approving;
         }
     } catch (...) {
-        failure = ErrorCause::of(std::current_exception()).text();
+        failure = userErrorText(std::current_exception());
     }
     if (!*alive)
         co_return;

@@ -1,6 +1,6 @@
 #include "presentation/screens/device/device_auth_waiting_screen.h"
 
-#include "core/errors/error_cause.h"
+#include "core/network/error_text.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/device_provider.h"
 #include "data/services/device/device_auth_service.h"
@@ -352,7 +352,7 @@ Task<void> DeviceAuthWaitingScreen::submitForApproval()
         Task<QString> submitting = service->submitForApproval(deviceId, info.deviceName, requestId);
         co_await submitting;
     } catch (...) {
-        failure = ErrorCause::of(std::current_exception()).text();
+        failure = userErrorText(std::current_exception());
     }
     if (!*alive || !isOpen())
         co_return;
@@ -448,7 +448,7 @@ Task<void> DeviceAuthWaitingScreen::completeAuthorization()
         Task<void> installing = handover->installKeys(std::move(result));
         co_await installing;
     } catch (...) {
-        failure = ErrorCause::of(std::current_exception()).text();
+        failure = userErrorText(std::current_exception());
     }
     if (!*alive) {
         // The screen has gone; the device is still registered, without a word.
@@ -483,7 +483,7 @@ Task<void> DeviceAuthWaitingScreen::registerAndFinish()
         Task<void> registering = handover->registerThisDevice();
         co_await registering;
     } catch (...) {
-        failure = ErrorCause::of(std::current_exception()).text();
+        failure = userErrorText(std::current_exception());
     }
     if (!*alive || !isOpen())
         co_return;

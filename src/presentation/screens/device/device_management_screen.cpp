@@ -1,6 +1,6 @@
 #include "presentation/screens/device/device_management_screen.h"
 
-#include "core/errors/error_cause.h"
+#include "core/network/error_text.h"
 #include "data/providers/device_provider.h"
 #include "i18n/date_skeleton.h"
 #include "i18n/locale_settings.h"
@@ -498,7 +498,7 @@ void DeviceManagementScreen::rebuild()
     placeAuthorizeButton();
 
     if (list.hasError() && !list.isLoading()) {
-        fillError(ErrorCause::of(list.error()).text());
+        fillError(userErrorText(list.error()));
         return;
     }
     if (!list.hasValue()) {

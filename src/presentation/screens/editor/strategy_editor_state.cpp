@@ -255,7 +255,7 @@ Task<void> StrategyEditorState::initializeFromParameters()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.errorLoadingStrategy", { { "error", errorMessage(error) } }),
+        snack(editorText("fieldEditor.errorLoadingStrategy", { { "error", userErrorText(error) } }),
             EditorSnack::Tone::plain, std::chrono::milliseconds(3000));
         m_host->go(QStringLiteral("/strategy-browser"));
     }
@@ -322,7 +322,7 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         m_isLoading = false;
         m_initializationState = InitializationState::error;
         changed();
-        snack(editorText("general.error") + QStringLiteral(": ") + errorMessage(error),
+        snack(editorText("general.error") + QStringLiteral(": ") + userErrorText(error),
             EditorSnack::Tone::red, std::chrono::milliseconds(2000));
         std::rethrow_exception(error);
     }
@@ -1031,7 +1031,7 @@ Task<void> StrategyEditorState::undo()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.undoFailed", { { "error", errorMessage(error) } }),
+        snack(editorText("fieldEditor.undoFailed", { { "error", userErrorText(error) } }),
             EditorSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
@@ -1054,7 +1054,7 @@ Task<void> StrategyEditorState::redo()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.redoFailed", { { "error", errorMessage(error) } }),
+        snack(editorText("fieldEditor.redoFailed", { { "error", userErrorText(error) } }),
             EditorSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
@@ -1282,7 +1282,7 @@ Task<bool> StrategyEditorState::saveSandboxCopy()
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!token.expired() && stillHere())
-            snack(QStringLiteral("Failed to save: ") + errorMessage(error), EditorSnack::Tone::red,
+            snack(QStringLiteral("Failed to save: ") + userErrorText(error), EditorSnack::Tone::red,
                 std::chrono::milliseconds(2000));
     }
     co_return false;

@@ -1,5 +1,6 @@
 #include "presentation/screens/gamification/achievement_gallery_screen.h"
 
+#include "core/network/error_text.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/gamification/leaderboard_screen.h"
 #include "presentation/theme/theme_host.h"
@@ -14,8 +15,6 @@
 #include "data/providers/locale_preference_provider.h"
 
 #include "domain/services/gamification/achievement_service.h"
-
-#include "core/errors/error_cause.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -98,8 +97,8 @@ void AchievementGalleryScreen::rebuild()
     }
     if (!profile.hasValue() && profile.hasError()) {
         m_body = Body::failed;
-        auto* text = new QLabel(browserText("general.error") + QStringLiteral(": ")
-            + ErrorCause::of(profile.error()).text());
+        auto* text = new QLabel(
+            browserText("general.error") + QStringLiteral(": ") + userErrorText(profile.error()));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setFont(theme.texts.bodyLarge.font());

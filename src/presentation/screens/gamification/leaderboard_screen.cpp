@@ -1,5 +1,6 @@
 #include "presentation/screens/gamification/leaderboard_screen.h"
 
+#include "core/network/error_text.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -11,8 +12,6 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/locale_preference_provider.h"
-
-#include "core/errors/error_cause.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,8 +63,8 @@ void LeaderboardScreen::rebuild()
     }
     if (!board.hasValue()) {
         m_body = Body::failed;
-        auto* text = new QLabel(browserText("gamification.errorLoadingLeaderboard",
-            { { "error", ErrorCause::of(board.error()).text() } }));
+        auto* text = new QLabel(browserText(
+            "gamification.errorLoadingLeaderboard", { { "error", userErrorText(board.error()) } }));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);

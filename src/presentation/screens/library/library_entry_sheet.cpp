@@ -234,7 +234,7 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
         return [snack, key](const Task<void>& done) mutable {
             if (const std::exception_ptr error = done.error())
                 snack.show(
-                    AppSnackKind::error, browserText(key, { { "error", errorMessage(error) } }));
+                    AppSnackKind::error, browserText(key, { { "error", userErrorText(error) } }));
         };
     };
     QObject::connect(m_open, &QPushButton::clicked, this, [self, reportFailure] {

@@ -1,5 +1,6 @@
 #include "presentation/screens/planner/personal_plan_detail_screen.h"
 
+#include "core/network/error_text.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/planner/personal_plans_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
@@ -17,7 +18,6 @@
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/async/task.h"
-#include "core/errors/error_cause.h"
 #include "core/state/provider_container.h"
 
 #include <QHBoxLayout>
@@ -56,8 +56,8 @@ void PersonalPlanDetailScreen::rebuild()
     }
     if (!plans.hasValue()) {
         setTitle(plannerText("general.error"));
-        setBody(centredText(plannerText("general.error") + QStringLiteral(": ")
-            + ErrorCause::of(plans.error()).text()));
+        setBody(centredText(
+            plannerText("general.error") + QStringLiteral(": ") + userErrorText(plans.error())));
         return;
     }
     const PersonalPlan* plan = nullptr;

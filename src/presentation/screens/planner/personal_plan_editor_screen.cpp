@@ -1,5 +1,6 @@
 #include "presentation/screens/planner/personal_plan_editor_screen.h"
 
+#include "core/network/error_text.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 
 #include "data/providers/auth_provider.h"
@@ -22,7 +23,6 @@
 #include "presentation/widgets/plans/plan_step_sheet.h"
 #include "presentation/widgets/plans/plan_step_staging.h"
 
-#include "core/errors/error_cause.h"
 #include "core/ids.h"
 #include "core/state/provider_container.h"
 #include "core/text.h"
@@ -45,7 +45,7 @@ namespace {
 
 QString planEditorError(std::exception_ptr error)
 {
-    return ErrorCause::of(std::move(error)).text();
+    return userErrorText(error);
 }
 
 // The play picker: the ticked entries in the order offered, none when dismissed.

@@ -1,5 +1,6 @@
 #include "presentation/screens/planner/training_plan_editor_screen.h"
 
+#include "core/network/error_text.h"
 #include "presentation/widgets/foundation/detached_task.h"
 
 #include "presentation/helpers/mnemonic_text.h"
@@ -31,7 +32,6 @@
 #include "presentation/widgets/plans/plan_step_staging.h"
 
 #include "core/async/unhandled_error.h"
-#include "core/errors/error_cause.h"
 #include "core/ids.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
@@ -68,7 +68,7 @@ constexpr int64_t kCustomTime = -1;
 
 QString trainingEditorError(std::exception_ptr error)
 {
-    return ErrorCause::of(std::move(error)).text();
+    return userErrorText(error);
 }
 
 QToolButton* trainingIconButton(char32_t glyph, const QString& name, int size, QWidget* parent)

@@ -98,7 +98,7 @@ void NotificationSettingsScreen::rebuild()
         } else {
             m_body = Body::failed;
             setBody(centred(new QLabel(settingsText("general.error") + QStringLiteral(": ")
-                + errorMessage(prefs.error()))));
+                + userErrorText(prefs.error()))));
         }
     }
 }

@@ -107,7 +107,7 @@ void SettingsAccountSection::rebuild()
         auto* row = new SettingsRow(
             { .leading = glyphAvatar(SettingsIcons::error, theme.scheme.error, Qt::white),
                 .title = settingsText("settings.account.errorLoadingAccount"),
-                .subtitle = errorMessage(auth.error()) },
+                .subtitle = userErrorText(auth.error()) },
             card);
         if (QLabel* subtitle = row->subtitleLabel()) {
             subtitle->setWordWrap(false);
@@ -230,7 +230,7 @@ Task<void> SettingsAccountSection::deleteAccount()
         progress.close();
         snack.showOutcome(AppSnackKind::error,
             settingsText("settings.account.deleteAccountError", QStringLiteral("error"),
-                errorMessage(std::current_exception()))
+                userErrorText(std::current_exception()))
                 + QLatin1Char('\n') + settingsText("settings.account.deleteAccountFailedIntact"));
         co_return;
     }
@@ -316,7 +316,7 @@ Task<void> SettingsAccountSection::signOut()
     } catch (...) {
         snack.showOutcome(AppSnackKind::error,
             settingsText("settings.account.signOutFailed", QStringLiteral("error"),
-                errorMessage(std::current_exception())));
+                userErrorText(std::current_exception())));
     }
 }
 
@@ -333,7 +333,7 @@ Task<void> SettingsAccountSection::resendVerification()
         if (shown)
             snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.account.failedToSendVerification", QStringLiteral("error"),
-                    errorMessage(std::current_exception())));
+                    userErrorText(std::current_exception())));
     }
 }
 

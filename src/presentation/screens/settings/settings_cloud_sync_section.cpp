@@ -350,7 +350,7 @@ Task<void> SettingsCloudSyncSection::performManualSync()
         if (shown)
             snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.cloudSync.syncErrorMessage", QStringLiteral("error"),
-                    errorMessage(std::current_exception())));
+                    userErrorText(std::current_exception())));
     }
 }
 

@@ -227,7 +227,7 @@ Task<void> SettingsDataSection::clearCache()
         deleteThumbnailFiles();
     } catch (...) {
         if (shown)
-            snack.showOutcome(AppSnackKind::error, errorMessage(std::current_exception()));
+            snack.showOutcome(AppSnackKind::error, userErrorText(std::current_exception()));
         co_return;
     }
     if (shown)
@@ -319,7 +319,7 @@ Task<void> SettingsDataSection::performAppReset()
             progress.close();
             snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.dataSection.resetFailed", QStringLiteral("error"),
-                    errorMessage(std::current_exception())));
+                    userErrorText(std::current_exception())));
         }
         co_return;
     }

@@ -196,7 +196,7 @@ private:
             if (shown)
                 snack.showOutcome(AppSnackKind::error,
                     settingsText(texts.failure, QStringLiteral("error"),
-                        errorMessage(std::current_exception())),
+                        userErrorText(std::current_exception())),
                     0, Scheduler::Milliseconds { 3000 });
             co_return;
         }

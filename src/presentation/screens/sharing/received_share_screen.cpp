@@ -657,7 +657,7 @@ Task<void> ReceivedShareScreen::importStrategy()
         }
     } catch (...) {
         failed = true;
-        failure = errorMessage(std::current_exception());
+        failure = userErrorText(std::current_exception());
     }
     if (!shown)
         co_return;
@@ -718,7 +718,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_return;
     } catch (...) {
         failed = true;
-        failure = errorMessage(std::current_exception());
+        failure = userErrorText(std::current_exception());
     }
     if (!shown)
         co_return;

@@ -302,7 +302,7 @@ void ShareManagementScreen::rebuild()
     if (shares.hasValue()) {
         m_body = buildContent(*shares.value(), serverNow());
     } else if (shares.hasError()) {
-        m_body = buildErrorState(errorMessage(shares.error()));
+        m_body = buildErrorState(userErrorText(shares.error()));
     } else {
         m_body = centredBox(this);
         auto* spinner = new ProgressMark(32, m_body);
@@ -620,7 +620,7 @@ Task<void> ShareManagementScreen::endShare(ShareInfo share, QWidget* details, bo
         co_await ending;
     } catch (...) {
         failed = true;
-        failure = errorMessage(std::current_exception());
+        failure = userErrorText(std::current_exception());
     }
     if (alive.expired())
         co_return;

@@ -411,7 +411,7 @@ void PendingChangesScreen::showBody(
             mark(ShellIcons::error, 48, theme.scheme.error, content), 0, Qt::AlignHCenter);
         centred(styledLabel(
             browserText("pendingChanges.failedToLoad"), theme.texts.titleMedium, content));
-        auto* detail = styledLabel(errorMessage(list.error()), theme.texts.bodySmall, content);
+        auto* detail = styledLabel(userErrorText(list.error()), theme.texts.bodySmall, content);
         detail->setStyleSheet(colourStyle(browserMutedColor()));
         centred(detail);
         column->addStretch(1);
@@ -511,7 +511,7 @@ Task<void> PendingChangesScreen::syncNow()
     if (failure && shown)
         snack.show(AppSnackKind::error,
             browserText("pendingChanges.syncFailedError",
-                { { QStringLiteral("error"), errorMessage(failure) } }));
+                { { QStringLiteral("error"), userErrorText(failure) } }));
 }
 
 } // namespace velmora

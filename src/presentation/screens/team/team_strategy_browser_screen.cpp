@@ -154,7 +154,7 @@ bool isLockedVaultFailure(const std::exception_ptr& error)
             return true;
     } catch (...) {
     }
-    const QString text = teamFailureText(error).toLower();
+    const QString text = errorText(error).toLower();
     for (const char* phrase : { "group key unavailable", "gsk not available", "dek_unavailable",
              "encryption keys not available" }) {
         if (text.contains(QLatin1String(phrase)))

@@ -1,5 +1,6 @@
 #include "presentation/services/planner/session_sheet_action.h"
 
+#include "core/network/error_text.h"
 #include "presentation/dialogs/export/session_sheet_dialogs.h"
 #include "presentation/services/export/export_delivery.h"
 #include "presentation/widgets/editor/editor_style.h"
@@ -91,13 +92,7 @@ struct Prepared {
 
 QString sheetFailureText(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return userErrorText(failure);
 }
 
 // Shows `text` once no message is showing over `window`, waiting for each in turn to go; their

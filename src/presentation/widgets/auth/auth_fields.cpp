@@ -2,6 +2,7 @@
 
 #include "core/errors/auth_exceptions.h"
 #include "core/errors/network_exceptions.h"
+#include "core/network/error_text.h"
 #include "data/services/auth/auth_service.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
@@ -62,7 +63,7 @@ QString authMessage(const AppException& error)
         return browserText("auth.authErrors.accountExists");
     if (containsAny(lower, { "timeout", "timed out" }))
         return browserText("auth.authErrors.timeout");
-    return message;
+    return messageForPeople(error).value_or(browserText("auth.authErrors.generic"));
 }
 
 } // namespace
@@ -357,7 +358,7 @@ std::optional<QString> AuthErrorBanner::mapErrorToMessage(const AuthError& error
     try {
         std::rethrow_exception(failure);
     } catch (const RecoveryCodeException& e) {
-        return e.message();
+        return messageForPeople(e).value_or(userErrorText(failure));
     } catch (const TwoFactorException&) {
         return browserText("auth.authErrors.twoFactorRequired");
     } catch (const SessionException& e) {
@@ -367,16 +368,8 @@ std::optional<QString> AuthErrorBanner::mapErrorToMessage(const AuthError& error
         return authMessage(e);
     } catch (const NetworkException&) {
         return browserText("auth.authErrors.networkError");
-    } catch (const AppException& e) {
-        QString shown = e.toString();
-        if (shown.startsWith(QStringLiteral("Exception: ")))
-            shown = shown.mid(11);
-        return shown;
-    } catch (const std::exception& e) {
-        QString shown = QString::fromUtf8(e.what());
-        if (shown.startsWith(QStringLiteral("Exception: ")))
-            shown = shown.mid(11);
-        return shown;
+    } catch (const std::exception&) {
+        return userErrorText(failure);
     } catch (...) {
         return browserText("auth.authErrors.generic");
     }

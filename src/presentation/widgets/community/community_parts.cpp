@@ -217,7 +217,7 @@ QString menuRowSheet(QColor ink)
 
 QString errorText(std::exception_ptr error)
 {
-    return error ? errorMessage(error) : QStringLiteral("unknown error");
+    return userErrorText(error);
 }
 
 } // namespace velmora::CommunityParts

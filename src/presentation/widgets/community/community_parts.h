@@ -119,7 +119,7 @@ QLabel* lengthCounter(QLineEdit* field, int limit, QWidget* parent = nullptr);
 // scrolls.
 void growWithText(QPlainTextEdit* field, int minLines, int maxLines);
 
-// The text of a failure (its what()), for the messages that name it.
+// What a user reads of a failure (userErrorText), for the messages that name it.
 QString errorText(std::exception_ptr error);
 
 } // namespace CommunityParts

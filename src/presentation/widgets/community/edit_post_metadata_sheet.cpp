@@ -1,5 +1,6 @@
 #include "presentation/widgets/community/edit_post_metadata_sheet.h"
 
+#include "core/network/error_text.h"
 #include "data/providers/community/community_feed_provider.h"
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/post_detail_providers.h"
@@ -105,10 +106,8 @@ Task<void> EditPostMetadataSheet::save()
         held.invalidate(userPublishedPostsProvider(userId));
         held.invalidate(communityFeedProvider);
         held.invalidate(communityPostDetailProvider(postId));
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        failure = userErrorText(std::current_exception());
     }
     if (failure) {
         if (*alive) {

@@ -5,6 +5,7 @@
 #include "domain/home/home_texts.h"
 #include "i18n/date_skeleton.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
@@ -259,6 +260,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     } else {
         m_tap = main;
         setAccessibleName(eyebrow + QStringLiteral(", ") + button);
+        markAsOneButton(this, main, true);
     }
     setCursor(Qt::PointingHandCursor);
 }

@@ -647,7 +647,7 @@ Task<void> AppBottomNav::createNewTemplate()
         if (*alive && context) {
             showAppSnackBar(context, AppSnackKind::error,
                 i18n::currentText(QStringLiteral("strategies.failedToCreateTemplate"),
-                    errorMessage(std::current_exception())));
+                    userErrorText(std::current_exception())));
         }
     }
 }

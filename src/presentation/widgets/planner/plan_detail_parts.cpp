@@ -1,6 +1,6 @@
 #include "presentation/widgets/planner/plan_detail_parts.h"
 
-#include "core/errors/error_cause.h"
+#include "core/network/error_text.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/contrast_card.h"
@@ -93,8 +93,7 @@ Task<void> reportSidesSaved(StillShown shown, Task<void> saving, const char* fai
         co_return;
     if (failure) {
         showAppSnackBar(shown.widget(), AppSnackKind::error,
-            plannerText(
-                failedKey, { { QStringLiteral("error"), ErrorCause::of(failure).text() } }));
+            plannerText(failedKey, { { QStringLiteral("error"), userErrorText(failure) } }));
         co_return;
     }
     showAppSnackBar(

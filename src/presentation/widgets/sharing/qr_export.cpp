@@ -1,5 +1,6 @@
 #include "presentation/widgets/sharing/qr_export.h"
 
+#include "core/network/error_text.h"
 #include "presentation/services/export/export_delivery.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
@@ -102,10 +103,8 @@ void copyQrImage(QWidget* context, const QrCard* card, const AnalyticsEvent& eve
                     [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); } });
         }
         return;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = userErrorText(std::current_exception());
     }
     snack.showSolid(AppSnackKind::error,
         text("sharing.qrFailed", { { QStringLiteral("error"), i18n::TextArg(failure) } }), 0, {},

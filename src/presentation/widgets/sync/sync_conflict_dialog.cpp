@@ -381,7 +381,7 @@ Task<void> SyncConflictDialog::resolve(ConflictResolution choice)
     if (!shown)
         co_return;
     if (failure) {
-        setError(nameFor("syncConflict.failedToResolve", velmora::errorMessage(failure), "error"));
+        setError(nameFor("syncConflict.failedToResolve", velmora::userErrorText(failure), "error"));
         setResolving(false);
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "presentation/widgets/team/member_position_sheet.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/still_shown.h"
@@ -149,7 +150,9 @@ MemberPositionSheet::MemberPositionSheet(state::ProviderContainer& container, Te
         if (!group.isEmpty()) {
             ThemeTextStyle heading = theme.texts.titleSmall;
             heading.weight = 600;
-            groupsColumn->addWidget(teamLabel(group, heading, list));
+            QLabel* title = teamLabel(group, heading, list);
+            markAsHeading(title);
+            groupsColumn->addWidget(title);
         }
         auto* grid = new QGridLayout;
         grid->setSpacing(8);

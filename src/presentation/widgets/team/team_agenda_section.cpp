@@ -3,6 +3,7 @@
 #include "domain/planning/plan_outlines.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
@@ -290,6 +291,7 @@ QWidget* hubSectionHeading(const QString& title, QWidget* parent)
     QLabel* heading
         = teamLabel(title.toUpper(), style, parent, theme.scheme.onSurfaceVariant, false);
     heading->setMinimumHeight(40);
+    markAsHeading(heading);
     return heading;
 }
 

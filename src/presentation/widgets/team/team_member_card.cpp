@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -208,6 +209,7 @@ TeamMemberCard::TeamMemberCard(const TeamMember& member, MemberCardRights rights
     QStringList spoken { label, teamRoleName(member.role()), status };
     spoken.append(positionLabels);
     setAccessibleName(spoken.join(QStringLiteral(", ")));
+    markAsOneNode(this);
 
     rights.canTransfer = static_cast<bool>(m_callbacks.onTransfer);
     rights.canAssignPositions = static_cast<bool>(m_callbacks.onPositions);

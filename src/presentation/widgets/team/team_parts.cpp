@@ -3,6 +3,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
@@ -37,7 +38,7 @@ QString teamText(const char* keyPath, const i18n::TextArgs& args)
 
 QString teamFailureText(const std::exception_ptr& failure)
 {
-    return errorMessage(failure);
+    return userErrorText(failure);
 }
 
 QLabel* teamLabel(
@@ -170,6 +171,10 @@ PressFrame::PressFrame(std::function<void()> onPressed, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    markAsOneButton(this, [this] {
+        if (m_onPressed)
+            m_onPressed();
+    });
 }
 
 void PressFrame::mouseReleaseEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 
 #include "core/errors/base_exception.h"
 #include "core/errors/business_exceptions.h"
+#include "core/network/error_text.h"
 #include "core/platform/editor_ports.h"
 #include "core/text.h"
 #include "domain/timeline/timeline_controller.h"
@@ -88,12 +89,12 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
                 try {
                     co_await holders->notifier(timelineControllerProvider)
                         ->createBranchAtFrame(name, int(frame));
-                } catch (const BusinessRuleException& refusal) {
+                } catch (const BusinessRuleException&) {
                     if (dialog)
                         dialog->reject();
                     if (alive.widget())
                         AppSnack(snack).show(editorSnackLook(SnackColors::orange700),
-                            refusal.message(),
+                            userErrorText(std::current_exception()),
                             SnackAction { timeline_internal::text("general.ok"), [] {} });
                     co_return;
                 } catch (const std::exception& error) {

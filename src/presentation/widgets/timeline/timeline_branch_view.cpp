@@ -1,6 +1,7 @@
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 
 #include "core/message_bar.h"
+#include "core/network/error_text.h"
 #include "core/platform/editor_ports.h"
 #include "data/models/visibility_preset.h"
 #include "domain/document/live_document.h"
@@ -624,9 +625,10 @@ void TimelineBranchView::tapChip(const QString& branchId)
         state::ProviderContainer& container = view->container();
         try {
             co_await container.notifier(timelineControllerProvider)->switchToBranch(id);
-        } catch (const std::exception& error) {
+        } catch (...) {
             if (alive.widget())
-                AppSnack::of(view).show(AppSnackKind::error, QString::fromUtf8(error.what()));
+                AppSnack::of(view).show(
+                    AppSnackKind::error, userErrorText(std::current_exception()));
             co_return;
         }
         if (const auto ports = container.read(editorPortsProvider))

@@ -2,6 +2,7 @@
 
 #include "core/errors/base_exception.h"
 #include "core/errors/business_exceptions.h"
+#include "core/network/error_text.h"
 #include "core/platform/editor_ports.h"
 #include "data/providers/timeline/timeline_providers.h"
 #include "domain/animation/frame_tempo.h"
@@ -1053,9 +1054,10 @@ Task<void> TimelineWidget::deleteFrame()
         co_await container()
             .notifier(frameOrchestratorProvider)
             ->removeFrame(int(number), timeline_internal::messageBarsOf(this));
-    } catch (const BusinessRuleException& refusal) {
+    } catch (const BusinessRuleException&) {
         if (alive.widget())
-            showBlocked(this, "timeline.cannotDeleteFrame", refusal.message());
+            showBlocked(
+                this, "timeline.cannotDeleteFrame", userErrorText(std::current_exception()));
     } catch (const std::exception& error) {
         // The frame operations show their own bar before they pass a failure on: never cover
         // it with a second one.
@@ -1073,9 +1075,10 @@ Task<void> TimelineWidget::duplicateFrame()
         co_await container()
             .notifier(frameOrchestratorProvider)
             ->duplicateFrame(index, timeline_internal::messageBarsOf(this));
-    } catch (const BusinessRuleException& refusal) {
+    } catch (const BusinessRuleException&) {
         if (alive.widget())
-            showBlocked(this, "timeline.cannotDuplicateFrame", refusal.message());
+            showBlocked(
+                this, "timeline.cannotDuplicateFrame", userErrorText(std::current_exception()));
     } catch (const std::exception& error) {
         // The frame operations show their own bar before they pass a failure on: never cover
         // it with a second one.

@@ -296,7 +296,10 @@ TEST_F(ShareHoldersTest, TheOwnersListReloadsWithoutFlicker)
     const ShareState failed = *container->read(sharesProvider).value();
     EXPECT_EQ(failed.known.size(), 2u);
     ASSERT_TRUE(failed.error);
-    EXPECT_TRUE(failed.error->contains(QStringLiteral("Device is offline")));
+    // The error reads as its kind, for people.
+    EXPECT_TRUE(failed.error->contains(QStringLiteral("network"), Qt::CaseInsensitive))
+        << failed.error->toStdString();
+    EXPECT_FALSE(failed.error->contains(QStringLiteral("Device is offline")));
     device->online = true;
     await(shares->refresh());
     EXPECT_EQ(container->read(sharesProvider).value()->error, std::nullopt);

@@ -163,9 +163,7 @@ TEST_F(TeamHubRulesTest, RefusedJoinsAreClassifiedByTheirPrintedTextInOrder)
         // Case-sensitive: "Expired" is not "expired".
         { thrown(TeamAccessDeniedException(
               QStringLiteral("Invite Expired"), { .code = QStringLiteral("TEAM_ACCESS_DENIED") })),
-            JoinRefusal::other,
-            QStringLiteral("Failed to join team: TeamAccessDeniedException: Invite Expired (Code: "
-                           "TEAM_ACCESS_DENIED)") },
+            JoinRefusal::other, QStringLiteral("Failed to join team: Invite Expired") },
         { thrown(StateError(QStringLiteral("link expired"))), JoinRefusal::expired,
             QStringLiteral("This invite link has expired. Ask your coach for a new one.") },
         { thrown(TeamAccessDeniedException(QStringLiteral("already a member; max_uses"))),
@@ -176,9 +174,7 @@ TEST_F(TeamHubRulesTest, RefusedJoinsAreClassifiedByTheirPrintedTextInOrder)
             QStringLiteral("This invite link has reached its maximum number of uses.") },
         { thrown(TeamAccessDeniedException(
               QStringLiteral("<b>nope</b>"), { .code = QStringLiteral("TEAM_ACCESS_DENIED") })),
-            JoinRefusal::other,
-            QStringLiteral("Failed to join team: TeamAccessDeniedException: <b>nope</b> (Code: "
-                           "TEAM_ACCESS_DENIED)") },
+            JoinRefusal::other, QStringLiteral("Failed to join team: <b>nope</b>") },
     };
     for (const auto& row : rows) {
         const JoinRefusalText got = classifyJoinFailure(row.failure);

@@ -626,7 +626,7 @@ TEST_F(EditorDialogsTest, EachActionCarriesTheKindItsDialogNames)
             const QPoint inside = button->mapTo(dialog, QPoint(8, button->height() / 2));
             const QColor ground = QString::fromLatin1(kind) == QLatin1String("filled")
                 ? theme.scheme.primary
-                : image.pixelColor(2, 2);
+                : image.pixelColor(2, image.height() / 2); // the corners are see-through
             EXPECT_EQ(image.pixelColor(inside).rgb(), ground.rgb()) << label;
         }
         dialog->reject();
@@ -638,8 +638,9 @@ TEST_F(EditorDialogsTest, EachActionCarriesTheKindItsDialogNames)
     ASSERT_TRUE(dialog && (remove = dialog->action(QStringLiteral("Remove"))));
     dialog->resize(dialog->sizeHint());
     const QImage image = dialog->grab().toImage();
-    EXPECT_EQ(
-        testing::inkOn(image, testing::areaOf(remove, dialog, 4), image.pixelColor(2, 2)).rgb(),
+    EXPECT_EQ(testing::inkOn(image, testing::areaOf(remove, dialog, 4),
+                  image.pixelColor(2, image.height() / 2))
+                  .rgb(),
         theme.scheme.error.rgb());
     dialog->reject();
     drainMicrotasks();

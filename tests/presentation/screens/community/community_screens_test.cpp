@@ -1727,7 +1727,9 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
         { "searching", CommunitySearchState::loading(), Shows::loading, {}, {} },
         { "failed",
             CommunitySearchState::failed(std::make_exception_ptr(std::runtime_error("timed out"))),
-            Shows::failed, { "Search failed", "timed out" }, { "Retry" } },
+            Shows::failed,
+            { "Search failed", "Network connection error. Please check your internet connection." },
+            { "Retry" } },
         { "no search yet", CommunitySearchState::data(std::nullopt), Shows::nothing, {}, {} },
         { "nothing found", found({}, {}, {}), Shows::noResults, { "No results for 'press'" }, {} },
         { "authors and tags only",
@@ -1763,7 +1765,8 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultTag")).size(), 3);
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultFire")).size(), 1);
 
-    // A long failure reads in three whole lines, the last ending in "…".
+    // A long failure reads as its kind, in at most three whole lines; its own words are for the
+    // log.
     {
         std::string reason;
         for (int i = 0; i < 40; ++i)
@@ -1775,8 +1778,9 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
         auto* detail = view.findChild<LinesLabel*>(QStringLiteral("searchMessageDetail"));
         ASSERT_NE(detail, nullptr);
         const QStringList lines = detail->shownLines();
-        EXPECT_EQ(lines.size(), 3);
-        EXPECT_TRUE(!lines.isEmpty() && lines.back().endsWith(QChar(0x2026)));
+        EXPECT_GE(lines.size(), 1);
+        EXPECT_LE(lines.size(), 3);
+        EXPECT_FALSE(lines.join(u' ').contains(QStringLiteral("backend answered")));
     }
 
     // Many tags and authors keep every chip whole: the rows, 40 and 56 high, scroll sideways;

@@ -176,7 +176,8 @@ TEST_F(DeviceQrScreen, CancelEndsTheApprovalQuietlyAndFailuresAreReported)
     handover->deviceConfirms = true;
     service->approveFailure = std::make_exception_ptr(StateError(QStringLiteral("boom")));
     click(QStringLiteral("Approve"));
-    EXPECT_EQ(snackText(), QStringLiteral("Failed to approve: Bad state: boom"));
+    // The system's own refusal in its words, without its class.
+    EXPECT_EQ(snackText(), QStringLiteral("Failed to approve: boom"));
     EXPECT_EQ(screen()->view(), DeviceAuthQrScreen::View::approval);
 
     click(QStringLiteral("Reject"));
@@ -211,7 +212,7 @@ TEST_F(DeviceQrScreen, AFailedCreationOffersTryAgain)
     service->creates.front().completeError(StateError(QStringLiteral("offline")));
     settle();
     EXPECT_EQ(screen()->view(), DeviceAuthQrScreen::View::error);
-    EXPECT_NE(shown(host.get(), QStringLiteral("Bad state: offline")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("offline")), nullptr);
     click(QStringLiteral("Try Again"));
     EXPECT_EQ(service->creates.size(), 2u);
     EXPECT_EQ(screen()->view(), DeviceAuthQrScreen::View::creating);
@@ -317,7 +318,7 @@ TEST_F(DeviceWaitingScreen, ARegistrationFailureIsRetriedAlone)
     service->onStatus(AuthRequestStatus::approved);
     settle();
     EXPECT_EQ(screen()->view(), DeviceAuthWaitingScreen::View::error);
-    EXPECT_EQ(screen()->errorText(), QStringLiteral("Bad state: no row"));
+    EXPECT_EQ(screen()->errorText(), QStringLiteral("no row"));
     EXPECT_EQ(handover->installed.size(), 1u) << "the keys are in place";
 
     handover->failRegistration = false;
@@ -557,7 +558,9 @@ TEST_F(DeviceListScreen, EmptyAndErrorStatesDiffer)
     click(QStringLiteral("Refresh"));
     EXPECT_EQ(screen()->body(), DeviceManagementScreen::Body::error);
     EXPECT_NE(shown(host.get(), QStringLiteral("Failed to load devices")), nullptr);
-    EXPECT_NE(shown(host.get(), QStringLiteral("Bad state: offline")), nullptr);
+    // The refusal in its words, without its class.
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Bad state: offline")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("offline")), nullptr);
     sessions->failure.reset();
     sessions->rows = { row(QStringLiteral("device_b"), QStringLiteral("Laptop"), now()) };
     click(QStringLiteral("Retry"));

@@ -286,7 +286,8 @@ TEST_F(EditorLoadingTest, FailuresShowBothMessagesAndReturnToTheLibrary)
     StrategyEditorParameters missingTemplate;
     missingTemplate.templateId = QStringLiteral("template_missing");
     const std::vector<FailCase> cases = {
-        { "empty name", emptyName, "Strategy name must be between 1 and 100 characters" },
+        // A refused input reads as the handler's message for it.
+        { "empty name", emptyName, "Please check" },
         { "missing play", missing, "Strategy not found: strategy_missing" },
         { "missing template", missingTemplate, "Template not found: template_missing" },
     };

@@ -140,8 +140,7 @@ TEST_F(GamificationScreens, TheGalleryFollowsTheProfile)
     } cases[] = {
         { "signed out", std::optional<PlayerProfile>(), AchievementGalleryScreen::Body::signedOut,
             "Sign in to track achievements" },
-        { "failed", std::nullopt, AchievementGalleryScreen::Body::failed,
-            "Error: Bad state: box locked" },
+        { "failed", std::nullopt, AchievementGalleryScreen::Body::failed, "Error: box locked" },
         { "new player", PlayerProfile::empty(QStringLiteral("me")),
             AchievementGalleryScreen::Body::gallery, "Achievements (0/17)" },
     };

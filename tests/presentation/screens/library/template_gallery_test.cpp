@@ -257,7 +257,8 @@ TEST_F(TemplateGallery, MessagesOfTheActions)
                 await(t.plays().permanentDeleteStrategy(QStringLiteral("template_a")));
                 t.answerName(QStringLiteral("Press"));
             },
-            QStringLiteral("Failed to rename: Template not found") },
+            QStringLiteral("Failed to rename: Unable to save your strategy. Please ensure you have "
+                           "sufficient storage space and try again.") },
         { "duplicate", [](TemplateGallery& t) { t.act("duplicate", QStringLiteral("template_a")); },
             QStringLiteral("Template duplicated") },
         { "delete", [](TemplateGallery& t) { t.act("delete", QStringLiteral("template_a")); },

@@ -231,7 +231,7 @@ TEST_F(SettingsPage, AccountRowsFollowTheAuthenticationState)
     settle();
     EXPECT_EQ(rowTitles("Account"),
         (QStringList { "Error loading account", "Sign In or Create Account" }));
-    EXPECT_TRUE(subtitle("Error loading account").contains("session store unreadable"));
+    EXPECT_TRUE(subtitle("Error loading account").contains("System error occurred."));
 }
 
 TEST_F(SettingsPage, SignInComesBackToTheSettings)

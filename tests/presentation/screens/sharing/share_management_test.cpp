@@ -373,10 +373,12 @@ TEST_F(ShareManagementPage, RevokeAndDeleteAskFirstAndReportTheOutcome)
     const Step steps[] = {
         { "Revoke", "Cancel", {}, "" },
         { "Revoke", "", {}, "" },
-        { "Revoke", "Revoke", "boom", "Failed to revoke: boom" },
+        { "Revoke", "Revoke", "boom",
+            "Failed to revoke: System error occurred. Please restart the app and try again." },
         { "Revoke", "Revoke", {}, "Share revoked successfully" },
         { "Delete", "Cancel", {}, "" },
-        { "Delete", "Delete", "gone wrong", "Failed to delete: gone wrong" },
+        { "Delete", "Delete", "gone wrong",
+            "Failed to delete: System error occurred. Please restart the app and try again." },
         { "Delete", "Delete", {}, "Share deleted successfully" },
     };
     size_t calls = 0;
@@ -463,7 +465,9 @@ TEST_F(ShareManagementPage, DetailsShowTheNewestAccessesAndCloseOnlyAfterASucces
     clickIn(details(), QStringLiteral("Revoke Share"));
     clickIn(host.get(), QStringLiteral("Revoke"));
     advance(std::chrono::milliseconds(50));
-    EXPECT_EQ(snackText(), QStringLiteral("Failed to revoke: nope"));
+    EXPECT_EQ(snackText(),
+        QStringLiteral(
+            "Failed to revoke: System error occurred. Please restart the app and try again."));
     ASSERT_TRUE(details());
     cloud->revokeFailure.reset();
     clickIn(details(), QStringLiteral("Revoke Share"));

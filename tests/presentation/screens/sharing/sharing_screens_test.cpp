@@ -1114,7 +1114,9 @@ TEST_F(ShareDialogTest, ThePlaysLinksAreRevokedDeletedAndShownAgainWithEachOutco
     cloud->revokeFailure = "boom";
     click(shown(open.get(), QStringLiteral("Revoke")));
     advance(std::chrono::milliseconds(100));
-    EXPECT_EQ(said(), QStringLiteral("Failed to revoke share: boom"));
+    EXPECT_EQ(said(),
+        QStringLiteral("Failed to revoke share: System error occurred. Please restart the app and "
+                       "try again."));
     cloud->revokeFailure.reset();
     const int lists = cloud->lists;
     // Revoked, the links load again; until they have, the revocation holds the buttons and

@@ -359,7 +359,7 @@ TEST_F(PendingChanges, SyncNowReloadsTheListOrSaysWhyItFailed)
     EXPECT_EQ(drainer->manualSyncs, 1);
     EXPECT_TRUE(snackText().startsWith(QStringLiteral("Sync failed: ")))
         << snackText().toStdString();
-    EXPECT_TRUE(snackText().contains(QStringLiteral("Connection reset")));
+    EXPECT_TRUE(snackText().contains(QStringLiteral("Network connection error.")));
     EXPECT_EQ(screen->body(), PendingChangesScreen::Body::list);
 
     drainer->failWith.reset();

@@ -110,6 +110,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <map>
 
 namespace velmora::testing {
@@ -383,6 +385,15 @@ AuthState signedInAnn()
 
 class TeamScreens : public SettingsScreenTest {
 protected:
+    // Switches the interface language, waiting until it is in place.
+    void switchTo(i18n::AppLocale locale)
+    {
+        i18n::registerBuiltInLanguages();
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 10 && !done.isReady(); ++i)
+            settle();
+        ASSERT_TRUE(done.isReady());
+    }
     void SetUp() override
     {
         SettingsScreenTest::SetUp();
@@ -2058,13 +2069,6 @@ TEST_F(TeamScreens, BeyondTheWeekTheAgendaSaysSoListsThreeLaterAndTellsCoachesOf
 // label, and dates follow the language's own order.
 TEST_F(TeamScreens, TheAgendaNamesEachPlansTypeAndDatesInTheScreensLanguage)
 {
-    i18n::registerBuiltInLanguages();
-    const auto switchTo = [this](i18n::AppLocale locale) {
-        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
-        for (int i = 0; i < 10 && !done.isReady(); ++i)
-            settle();
-        ASSERT_TRUE(done.isReady());
-    };
     switchTo(i18n::AppLocale::de);
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
     const DateTime now = DateTime::now();
@@ -2103,6 +2107,62 @@ TEST_F(TeamScreens, TheAgendaNamesEachPlansTypeAndDatesInTheScreensLanguage)
     ASSERT_NE(later, nullptr) << laterName.toStdString();
     EXPECT_EQ(badgesIn(later), QStringList { planTypeName(TrainingPlanType::review) });
     EXPECT_NE(shown(host.get(), laterDate), nullptr);
+    switchTo(i18n::AppLocale::en);
+}
+
+// Assistive technology reads the hub's section titles as headings and each session card as one
+// button, in the user's language; the card's labels are not nodes of their own, and pressing it
+// opens the plan as a click does.
+TEST_F(TeamScreens, TheHubsHeadingsAndCardsReadAsOneNodeEach)
+{
+    switchTo(i18n::AppLocale::de);
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const DateTime now = DateTime::now();
+    plans = { teamPlan("p1", "Derby", TrainingPlanStatus::published,
+                  now.addMicroseconds(86'400'000'000LL)),
+        teamPlan("p2", "Film", TrainingPlanStatus::published,
+            now.addMicroseconds(9 * 86'400'000'000LL)) };
+    open(QStringLiteral("/team"));
+    settle();
+    QStringList headings;
+    for (QWidget* w : host->findChildren<QWidget*>()) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+        if (w->isVisibleTo(host.get()) && node && node->role() == QAccessible::Heading) {
+            headings << node->text(QAccessible::Name);
+            EXPECT_EQ(node->childCount(), 0);
+        }
+    }
+    EXPECT_TRUE(headings.contains(teamText("team.hub.soon").toUpper()))
+        << headings.join(u'|').toStdString();
+
+    const QList<QWidget*> cards = host->findChildren<QWidget*>(QStringLiteral("agendaCard"));
+    ASSERT_EQ(cards.size(), 1);
+    auto* laterCard = host->findChild<QWidget*>(QStringLiteral("laterCard"));
+    ASSERT_NE(laterCard, nullptr);
+    QWidget* laterRow = nullptr;
+    for (QWidget* w : laterCard->findChildren<QWidget*>())
+        if (w->accessibleName().endsWith(QStringLiteral(", Film")))
+            laterRow = w;
+    ASSERT_NE(laterRow, nullptr);
+    for (QWidget* card : { cards[0], laterRow }) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(card);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Button);
+        EXPECT_EQ(node->text(QAccessible::Name), card->accessibleName());
+        EXPECT_TRUE(
+            node->text(QAccessible::Name).contains(planTypeName(TrainingPlanType::training)))
+            << node->text(QAccessible::Name).toStdString();
+        for (int i = 0; i < node->childCount(); ++i)
+            EXPECT_NE(node->child(i)->role(), QAccessible::StaticText)
+                << node->child(i)->text(QAccessible::Name).toStdString();
+        ASSERT_NE(node->actionInterface(), nullptr);
+        EXPECT_TRUE(node->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
+    QAccessible::queryAccessibleInterface(cards[0])->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    advance(400ms);
+    EXPECT_NE(location(), QStringLiteral("/team")) << "the press opened the plan";
     switchTo(i18n::AppLocale::en);
 }
 
@@ -3552,7 +3612,8 @@ TEST_F(TeamLibrary, PlayActionsAndTheirFailures)
         std::make_exception_ptr(NetworkException(QStringLiteral("offline"))) } };
     screen()->callbacks().onItemAction(QStringLiteral("archive"), QStringLiteral("ts-1"));
     settle();
-    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to delete: offline")))
+    EXPECT_TRUE(
+        snackText().startsWith(QStringLiteral("Failed to delete: Network connection error.")))
         << snackText().toStdString();
 }
 
@@ -3685,6 +3746,43 @@ TEST_F(MemberPositionSheets, ACardOpensTheSheetOfTheActivitysPositions)
     EXPECT_TRUE(sheet()->saveButton()->isEnabled());
     EXPECT_EQ(positionCodesInOrder(sheet()->selected()), QStringList({ "3", "10" }));
     EXPECT_NE(snackText(), QStringLiteral("Positions saved"));
+}
+
+// A member card is one node named by its label, role and status; of what is inside it only its
+// actions button is a node of its own. The sheet's position groups are headings.
+TEST_F(MemberPositionSheets, AMemberCardIsOneNodeAndItsGroupsAreHeadings)
+{
+    openManagement("rugby");
+    ASSERT_NE(management(), nullptr);
+    TeamMemberCard* card = management()->cardOf(QStringLiteral("user-3"));
+    ASSERT_NE(card, nullptr);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), card->accessibleName());
+    EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
+    bool actionsReachable = false;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(node->indexOfChild(child), i);
+        EXPECT_NE(child->role(), QAccessible::StaticText)
+            << child->text(QAccessible::Name).toStdString();
+        actionsReachable = actionsReachable || child->object() == card->actionsButton();
+    }
+    EXPECT_TRUE(actionsReachable);
+
+    card->choose(QStringLiteral("assign_positions"));
+    advance(400ms);
+    ASSERT_NE(sheet(), nullptr);
+    int headings = 0;
+    for (QLabel* label : sheet()->findChildren<QLabel*>()) {
+        QAccessibleInterface* each = QAccessible::queryAccessibleInterface(label);
+        if (each && each->role() == QAccessible::Heading) {
+            ++headings;
+            EXPECT_EQ(each->text(QAccessible::Name), label->text());
+        }
+    }
+    EXPECT_GT(headings, 0);
 }
 
 // The actions' header carries the member's round avatar: a person for a player.

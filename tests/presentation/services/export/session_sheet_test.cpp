@@ -584,7 +584,8 @@ TEST_F(SessionSheetFlowTest, AFailureIsToldWithItsText)
     SnackBar* snack = AppSnack::current(navigator.window());
     ASSERT_NE(snack, nullptr);
     EXPECT_TRUE(snack->text().startsWith(QStringLiteral("The session sheet could not be made: ")));
-    EXPECT_TRUE(snack->text().endsWith(QStringLiteral("Could not access Downloads")));
+    EXPECT_TRUE(snack->text().endsWith(QStringLiteral("Could not access Downloads")))
+        << snack->text().toStdString();
     EXPECT_EQ(shown<ExportProgressDialog>("export_progress_dialog"), nullptr);
 }
 

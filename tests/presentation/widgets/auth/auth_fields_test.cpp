@@ -168,9 +168,11 @@ TEST(AuthErrorBannerRules, EachFailureBecomesOneSentenceInOrder)
             QStringLiteral("Weird Backend SAYS No") },
         { failure<NetworkException>(QStringLiteral("503")), network },
         { QStringLiteral("Plain words"), QStringLiteral("Plain words") },
+        // A foreign failure's own words are for the log: the user reads its kind.
         { failure<std::runtime_error>("Exception: the disk is gone"),
-            QStringLiteral("the disk is gone") },
-        { failure<std::runtime_error>("kept whole"), QStringLiteral("kept whole") },
+            QStringLiteral("System error occurred. Please restart the app and try again.") },
+        { failure<std::runtime_error>("kept whole"),
+            QStringLiteral("System error occurred. Please restart the app and try again.") },
         { std::make_exception_ptr(42), QStringLiteral("An error occurred. Please try again.") },
     };
     int row = 0;

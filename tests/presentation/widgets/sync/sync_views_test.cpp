@@ -461,8 +461,10 @@ TEST_F(SyncViews, AFailedChoiceStaysInTheDialogAndMayBeTriedAgain)
     settle();
     EXPECT_FALSE(dialog->isResolving());
     ASSERT_TRUE(dialog->errorText().has_value());
-    // The user reads the failure's message, never the name of its class.
-    EXPECT_EQ(*dialog->errorText(), QStringLiteral("Failed to resolve: Row went away"));
+    // The user reads what kind of failure it was, never its class or its developer's words.
+    EXPECT_EQ(*dialog->errorText(),
+        QStringLiteral("Failed to resolve: Network connection error. Please check your internet "
+                       "connection and try again."));
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("conflictError"))->isVisible());
     EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("keepMine"))->isVisible());
     EXPECT_TRUE(engine->cleared.empty()) << "the conflict stays open";

@@ -200,7 +200,7 @@ void EditorFlows::launch(Task<void> flow)
         const std::exception_ptr error = done.error();
         if (!error || token.expired() || !stillHere())
             return;
-        snack(editorText("general.error") + QStringLiteral(": ") + errorMessage(error),
+        snack(editorText("general.error") + QStringLiteral(": ") + userErrorText(error),
             FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     });
 }
@@ -458,7 +458,7 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
     // The code may stand beside the message (a backend error's code field), so the whole text
     // is searched; the snack shows the message alone.
     const QString whole = errorText(failure);
-    const QString text = errorMessage(failure);
+    const QString text = userErrorText(failure);
     if (whole.contains(QStringLiteral("DEK_UNAVAILABLE"))
         || whole.contains(QStringLiteral("DEK not available"))) {
         const std::shared_ptr<AccountInfo> account = neighbours().account;
@@ -721,7 +721,7 @@ Task<void> EditorFlows::publishPost(
         if (token.expired() || !stillHere())
             co_return;
         m_host->hideSnack();
-        snack(editorText("fieldEditor.failedToPublishError", { { "error", errorMessage(error) } }),
+        snack(editorText("fieldEditor.failedToPublishError", { { "error", userErrorText(error) } }),
             FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
@@ -904,7 +904,7 @@ Task<void> EditorFlows::savePreviewToPlaybook()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.failedToSavePlaybook", { { "error", errorMessage(error) } }),
+        snack(editorText("fieldEditor.failedToSavePlaybook", { { "error", userErrorText(error) } }),
             FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }

@@ -58,13 +58,7 @@ QString browserElided(const QString& text, const QFont& font, double width)
 
 QString browserErrorText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception&) {
-        return errorMessage(error);
-    } catch (...) {
-        return QString();
-    }
+    return userErrorText(error);
 }
 
 QToolButton* browserIconButton(char32_t icon, const QString& tooltip, QWidget* parent)

@@ -81,7 +81,7 @@ void paintBrowserPanel(QPainter& painter, const QRectF& rect, double radius, con
 // `text` cut with an ellipsis to `width` in `font`, on one line.
 QString browserElided(const QString& text, const QFont& font, double width);
 
-// The text of a caught failure (what() of a std::exception, else empty).
+// What a user reads of a caught failure (userErrorText).
 QString browserErrorText(const std::exception_ptr& error);
 
 // A flat 40 px button showing one icon glyph, with `tooltip`.

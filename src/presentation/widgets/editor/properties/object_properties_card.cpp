@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/properties/object_properties_card.h"
 
+#include "core/network/error_text.h"
 #include "presentation/painting/field_measurement.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
@@ -197,13 +198,10 @@ void ObjectPropertiesCard::write(const std::function<void(PropertyUpdates&)>& ch
     try {
         PropertyUpdates updates(*m_container, *m_fingerprint);
         change(updates);
-    } catch (const std::exception& error) {
-        AppSnack::of(this).show(AppSnackKind::error,
-            editorText("fieldEditor.properties.errorUpdatingProperty",
-                { { "error", QString::fromUtf8(error.what()) } }));
     } catch (...) {
         AppSnack::of(this).show(AppSnackKind::error,
-            editorText("fieldEditor.properties.errorUpdatingProperty", { { "error", {} } }));
+            editorText("fieldEditor.properties.errorUpdatingProperty",
+                { { "error", userErrorText(std::current_exception()) } }));
     }
 }
 

@@ -467,7 +467,7 @@ Task<void> LateralMenuWidget::clearAllDrawings()
     if (failure && *alive && shown)
         AppSnack(snack).show(editorErrorColourLook(),
             i18n::currentText(
-                QStringLiteral("fieldEditor.errorClearingDrawings"), errorMessage(failure)),
+                QStringLiteral("fieldEditor.errorClearingDrawings"), userErrorText(failure)),
             {}, Scheduler::Milliseconds { 3000 });
 }
 

@@ -4,6 +4,7 @@
 #include "activities/core/activity_registry.h"
 #include "core/errors/base_exception.h"
 #include "core/message_bar.h"
+#include "core/network/error_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/painting/tabular_digits.h"
@@ -97,11 +98,10 @@ char32_t activityIcon(const std::shared_ptr<Json>& document)
     return Icons::sportsRugby;
 }
 
-QString errorText(const std::exception& error)
+QString errorText(const std::exception&)
 {
-    if (const auto* app = dynamic_cast<const AppException*>(&error))
-        return app->message();
-    return QString::fromUtf8(error.what());
+    // Called inside the handler of the error.
+    return userErrorText(std::current_exception());
 }
 
 bool scrollRowByWheel(QScrollArea* scroller, QObject* watched, QEvent* event)

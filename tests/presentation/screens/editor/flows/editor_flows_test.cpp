@@ -792,11 +792,12 @@ TEST_F(FlowsTest, AFlowWithoutItsServiceIsUnavailableAndAFailingOneIsReported)
     flows->launch(Task<void>::failed(StateError(QStringLiteral("tile gone"))));
     settle();
     EXPECT_EQ(flowHost.lastSnack(), QStringLiteral("Error: tile gone"));
-    // A refusal of the backend reads as its message, without its class or fields.
+    // A refusal of the backend reads as its kind, without its class, fields or words.
     flows->launch(Task<void>::failed(
         BackendQueryError(QStringLiteral("permission denied"), QStringLiteral("42501"))));
     settle();
-    EXPECT_EQ(flowHost.lastSnack(), QStringLiteral("Error: permission denied"));
+    EXPECT_EQ(
+        flowHost.lastSnack(), QStringLiteral("Error: Unable to save your data. Please try again."));
     EXPECT_EQ(unhandledErrors, 0);
 }
 

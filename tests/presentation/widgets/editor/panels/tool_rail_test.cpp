@@ -333,7 +333,7 @@ TEST_F(ToolRail, AFailedClearSaysSoForThreeSeconds)
     const Case cases[] = {
         { "an error of the system", [] { throw StateError(QStringLiteral("the store is closed")); },
             "the store is closed" },
-        { "any other thrown value", [] { throw 42; }, "Unknown error" },
+        { "any other thrown value", [] { throw 42; }, "System error occurred." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
