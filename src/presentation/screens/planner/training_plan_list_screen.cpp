@@ -101,7 +101,8 @@ QWidget* trainingSectionHeader(
     pill->setStyleSheet(QStringLiteral("%1 border-radius: 12px; padding: 1px 8px;")
                             .arg(Tones::containerRules(Tones::containerOn(
                                 theme.scheme.onSurfaceVariant, theme.scaffoldBackground))));
-    layout->addWidget(pill);
+    // Its own height, not the row's.
+    layout->addWidget(pill, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }

@@ -429,7 +429,7 @@ QPushButton* plannerTextButton(const QString& text, QWidget* parent)
                        " color: %1; padding: 4px 8px; font-weight: 600; }"
                        " QPushButton:disabled { color: %3; }"
                        " QPushButton:hover { background: %2; border-radius: 6px; }")
-            .arg(currentTheme().scheme.primary.name(),
+            .arg(currentTheme().accentText().name(),
                 currentTheme().scheme.surfaceContainerHigh.name(),
                 currentTheme().scheme.outline.name()));
     return button;

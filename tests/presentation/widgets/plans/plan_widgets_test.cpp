@@ -730,8 +730,8 @@ bool drawsColour(const QImage& image, const QColor& colour)
     return false;
 }
 
-// Under the application's style sheet the header's title keeps its accent and weight, and the
-// actions menu is headed by an agenda icon in the accent.
+// Under the application's style sheet the header's title keeps its accent (as text, its readable
+// shade) and weight, and the actions menu is headed by an agenda icon in the accent.
 TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppSheet)
 {
     const QString previous = qApp->styleSheet();
@@ -746,7 +746,7 @@ TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppShe
         title = label->text() == QStringLiteral("Warmup") ? label : title;
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->font().bold());
-    EXPECT_TRUE(drawsColour(title->grab().toImage(), accent));
+    EXPECT_TRUE(drawsColour(title->grab().toImage(), currentTheme().accentText()));
 
     // The button has no meta-object of its own: found by its type.
     ItemActionsButton* actions = nullptr;
