@@ -69,7 +69,7 @@ QWidget* playRow(const Item& i, int position, QWidget* handle = nullptr)
     layout->addWidget(number);
     layout->addWidget(plainLabel(playName(i), row), 1);
     layout->addWidget(plainLabel(planMinutesText(i.estimatedMinutes()), row));
-    layout->addWidget(new DifficultyChip(i.difficulty(), row));
+    layout->addWidget(new DifficultyChip(i.difficulty(), currentTheme().scaffoldBackground, row));
     if (handle)
         layout->addWidget(handle);
     return row;
@@ -274,7 +274,7 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
             auto* row = new QWidget();
             auto* layout = new QHBoxLayout(row);
             for (int d = 0; d <= 6; ++d)
-                layout->addWidget(new DifficultyChip(d, row));
+                layout->addWidget(new DifficultyChip(d, currentTheme().scaffoldBackground, row));
             layout->addStretch(1);
             window.setCentralWidget(page(row));
         }

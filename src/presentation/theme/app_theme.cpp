@@ -191,13 +191,12 @@ AppTheme AppTheme::getDarkTheme(const std::optional<ThemePreferences>& preferenc
 
 QColor AppTheme::accentText() const
 {
-    // The ground of the two that reads worst against a shade of the accent: a shade that reads
-    // there reads on the other as well.
-    const bool lightGrounds = ColorExtensions::relativeLuminance(baseSurface) > 0.5;
-    const bool surfaceHarder = (ColorExtensions::relativeLuminance(baseSurface)
-                                   < ColorExtensions::relativeLuminance(scaffoldBackground))
-        == lightGrounds;
-    return Tones::onContainer(scheme.primary, surfaceHarder ? baseSurface : scaffoldBackground);
+    return readableInk(scheme.primary);
+}
+
+QColor AppTheme::readableInk(const QColor& color) const
+{
+    return Tones::readableOn(color, { baseSurface, scaffoldBackground, scheme.surfaceContainer });
 }
 
 QPalette AppTheme::toPalette() const

@@ -85,11 +85,14 @@ struct AppTheme {
     bool isDark() const { return scheme.brightness == Brightness::dark; }
     // The accent (primary) and its tint for selections and focus.
     QColor accent() const { return scheme.primary; }
-    // The accent as text (text buttons, links) on the theme's grounds, the base surface and the
-    // page: its first shade that reads at 4.5:1 on both.
+    // The accent as text (text buttons, links) on the theme's grounds: readableInk(primary).
     QColor accentText() const;
     // The app bar's centred title: the title style at size 20, weight 600.
     QFont appBarTitleFont() const;
+    // A colour (an accent, a warning) as text or icon on the theme's grounds, the base surface,
+    // the page and the cards (the surface container): its first shade that reads at 4.5:1 on
+    // all three.
+    QColor readableInk(const QColor& color) const;
 
     QPalette toPalette() const;
     QString styleSheet() const;

@@ -149,6 +149,55 @@ QColor onContainer(const QColor& color, const QColor& containerColor, double min
     return light ? QColor::fromRgba(0xFF000000u) : QColor::fromRgba(0xFFFFFFFFu);
 }
 
+ContainerColours containerOn(const QColor& color, const QColor& ground)
+{
+    // Two-point steps: a tint fainter than needed hides the shape, a stronger one turns a chip
+    // into a filled button.
+    constexpr double kStandApart = 1.3;
+    // 4.5 with room to spare: the thin strokes of a chip's small label never reach their ink.
+    constexpr double kInk = 4.7;
+    for (int percent = 14; percent <= 50; percent += 2) {
+        const QColor fill = blend(color, percent / 100.0, ground);
+        if (contrastRatio(fill, ground) >= kStandApart)
+            return { fill, onContainer(color, fill, kInk), std::nullopt };
+    }
+    const QColor fill = blend(color, 0.14, ground);
+    return { fill, onContainer(color, fill, kInk), readableOn(color, { ground, fill }, 3.0) };
+}
+
+QString containerRules(const ContainerColours& colours)
+{
+    return QStringLiteral("background: %1; color: %2; border: %3;")
+        .arg(colours.fill.name(), colours.ink.name(),
+            colours.outline ? QStringLiteral("1px solid ") + colours.outline->name()
+                            : QStringLiteral("none"));
+}
+
+QColor readableOn(const QColor& color, std::initializer_list<QColor> grounds, double minRatio)
+{
+    const auto readsOnAll = [&](const QColor& ink) {
+        for (const QColor& ground : grounds)
+            if (contrastRatio(ink, ground) < minRatio)
+                return false;
+        return true;
+    };
+    if (readsOnAll(color))
+        return color;
+    // Step away from the lightest ground's side when the grounds are light, else the darkest's.
+    double light = 0;
+    for (const QColor& ground : grounds)
+        light += ColorExtensions::relativeLuminance(ground) > 0.5 ? 1 : -1;
+    const Hsl hsl = toHsl(color);
+    for (int i = 1; i <= 20; ++i) {
+        Hsl candidate = hsl;
+        candidate.lightness = std::clamp(hsl.lightness + (light > 0 ? -0.05 : 0.05) * i, 0.0, 1.0);
+        const QColor shade = fromHsl(candidate, color.alpha());
+        if (readsOnAll(shade))
+            return shade;
+    }
+    return light > 0 ? QColor::fromRgba(0xFF000000u) : QColor::fromRgba(0xFFFFFFFFu);
+}
+
 QColor faintestReadable(const QColor& color, const QColor& background)
 {
     double low = 0.0;

@@ -1,8 +1,21 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
 
 namespace velmora {
+
+// What a chip, pill, badge or small disc is drawn in: its fill, the ink of its text and icons,
+// and, where no tint of its colour stands apart from the ground, a 1 px outline.
+struct ContainerColours {
+    QColor fill;
+    QColor ink;
+    std::optional<QColor> outline;
+    friend bool operator==(const ContainerColours&, const ContainerColours&) = default;
+};
 
 // Legible colours derived from WCAG relative luminance and contrast, so that no screen picks
 // black or white text by hand. Pure functions; alpha is ignored by the luminance.
@@ -31,6 +44,19 @@ QColor onContainer(const QColor& color, const QColor& container, double minRatio
 QColor faintestReadable(const QColor& color, const QColor& background);
 // `top` at `alpha` (0..1) composited over an opaque `bottom`.
 QColor blend(const QColor& top, double alpha, const QColor& bottom);
+// The container of `color` on the opaque `ground` it is drawn on: the colour's tint over that
+// ground, from 14 % up to at most a half, the first that stands apart from it at 1.3:1, with the
+// colour's shade that reads on it at 4.5:1 (4.7, for small labels). Where no such tint does (a
+// colour as dark or light as the ground), the 14 % tint with an outline in the colour's shade that
+// reaches 3:1 on both.
+ContainerColours containerOn(const QColor& color, const QColor& ground);
+// A style sheet's rules for a label drawn in `colours`: background, color and border.
+QString containerRules(const ContainerColours& colours);
+// The first shade of the colour (as onContainer steps it) that reads at `minRatio` on every
+// ground given, for an ink drawn on more than one of them; the colour itself when it already
+// does. Black or white when none does.
+QColor readableOn(
+    const QColor& color, std::initializer_list<QColor> grounds, double minRatio = 4.5);
 } // namespace Tones
 
 struct ColorScheme;

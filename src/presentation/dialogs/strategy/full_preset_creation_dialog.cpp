@@ -73,7 +73,7 @@ constexpr char32_t label = 0xE892;
 constexpr char32_t layers = 0xE53B;
 } // namespace glyphs
 
-// The light blue of the tabs' indicator and selected label.
+// The light blue of the tabs' indicator; the selected label takes its readable shade.
 const QColor kTabAccent = QColor::fromRgba(0xFF29B6F6);
 
 // The kind's glyph; none for the tackling bag, drawn as a cylinder.
@@ -364,8 +364,9 @@ FullPresetCreationDialog::FullPresetCreationDialog(
         QStringLiteral("QTabWidget::pane { border: none; }"
                        "QTabBar::tab { background: transparent; border: none; color: %2;"
                        " padding: 10px 24px; margin: 0; }"
-                       "QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }")
-            .arg(kTabAccent.name(), theme.scheme.onSurfaceVariant.name()));
+                       "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %1; }")
+            .arg(kTabAccent.name(), theme.scheme.onSurfaceVariant.name(),
+                theme.readableInk(kTabAccent).name()));
     column->addWidget(m_tabs, 1);
     m_messageBar = new QWidget(this);
     m_messageBar->setObjectName(QStringLiteral("preset-message"));

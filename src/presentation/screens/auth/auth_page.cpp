@@ -6,6 +6,7 @@
 #include "data/services/crypto/key_manager.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -200,8 +201,13 @@ QWidget* authNotice(
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(12, 12, 12, 12);
     line->setSpacing(12);
-    line->addWidget(authIcon(glyph, 24, color, box), 0, Qt::AlignTop);
-    auto* label = authText(text, currentTheme().texts.bodyMedium, box, bold, color, false);
+    // The icon and text in the colour's shade that reads on the tint, over the page or a card.
+    const AppTheme& theme = currentTheme();
+    const QColor ink = Tones::readableOn(color,
+        { Tones::blend(color, 0.1, theme.scaffoldBackground),
+            Tones::blend(color, 0.1, theme.baseSurface) });
+    line->addWidget(authIcon(glyph, 24, ink, box), 0, Qt::AlignTop);
+    auto* label = authText(text, theme.texts.bodyMedium, box, bold, ink, false);
     line->addWidget(label, 1);
     return box;
 }

@@ -289,7 +289,7 @@ AuthScreen::AuthScreen(state::ProviderContainer& container, routing::AppRouter& 
         QStringLiteral("QTabBar::tab { padding: 12px 24px; color: %1; background: transparent; "
                        "border: none; border-bottom: 2px solid transparent; min-width: 120px; }"
                        "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
-            .arg(theme.scheme.onSurfaceVariant.name(), theme.scheme.primary.name()));
+            .arg(theme.scheme.onSurfaceVariant.name(), theme.accentText().name()));
     outer->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);

@@ -46,7 +46,7 @@ QPushButton* linkButton(const QString& text, QWidget* parent)
     link->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                        "padding: 0; min-width: 0; min-height: 0; color: %1; "
                                        "text-decoration: underline; font-weight: 400; }")
-                            .arg(currentTheme().scheme.primary.name()));
+                            .arg(currentTheme().accentText().name()));
     return link;
 }
 

@@ -19,6 +19,7 @@
 #include "presentation/screens/browser/template_gallery.h"
 #include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_choices.h"
 #include "presentation/widgets/browser/browser_filter.h"
@@ -151,17 +152,18 @@ protected:
         const AppTheme& theme = currentTheme();
         const QFont font = theme.texts.labelLarge.font();
         const QFontMetricsF metrics(font);
+        // The bar stands on the page.
+        const ContainerColours pill
+            = Tones::containerOn(theme.scheme.primary, theme.scaffoldBackground);
         for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
             const QRectF r = tabRect(i);
             const bool selected = i == m_current;
             if (selected) {
-                QColor pill = theme.scheme.primary;
-                pill.setAlphaF(0.14);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(pill);
+                painter.setPen(pill.outline ? QPen(*pill.outline, 1) : QPen(Qt::NoPen));
+                painter.setBrush(pill.fill);
                 painter.drawRoundedRect(r, 12, 12);
             }
-            const QColor colour = selected ? theme.scheme.primary : browserMutedColor();
+            const QColor colour = selected ? pill.ink : browserMutedColor();
             const double labelWidth = metrics.horizontalAdvance(m_tabs[i].label);
             const double total = 18 + 6 + labelWidth;
             const double left = r.center().x() - total / 2;

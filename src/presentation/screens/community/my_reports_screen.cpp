@@ -67,16 +67,14 @@ public:
         target->setObjectName(QStringLiteral("reportTarget"));
         row->addWidget(target, 1);
         const bool decided = report.status == ReportStatus::decided;
-        // The secondary- or tertiary-container colours: a tint over the surface, its ink readable.
+        // The secondary- or tertiary-container colours on the card, which shows the page.
         const QColor accent = decided ? theme.scheme.secondary : theme.scheme.tertiary;
-        const QColor pillGround = Tones::container(accent, theme.baseSurface);
         auto* pill = CommunityParts::plainLabel(
             MyReportsScreen::statusText(report), Qt::white, 11, 600, this);
         pill->setObjectName(QStringLiteral("reportStatus"));
         pill->setStyleSheet(
-            QStringLiteral("color: %1; background: %2; border-radius: 9px;"
-                           " padding: 2px 8px;")
-                .arg(Tones::onContainer(accent, pillGround).name(), pillGround.name()));
+            QStringLiteral("%1 border-radius: 9px; padding: 2px 8px;")
+                .arg(Tones::containerRules(Tones::containerOn(accent, theme.scaffoldBackground))));
         row->addWidget(pill);
         column->addLayout(row);
         column->addWidget(CommunityParts::plainLabel(

@@ -67,7 +67,8 @@ DeviceQrScannerScreen::DeviceQrScannerScreen(routing::AppRouter& router, QWidget
     QPushButton* back
         = deviceButton(deviceText("deviceAuth.goBack"), DeviceButtonKind::outlined, {}, body);
     back->setAccessibleName(deviceText("deviceAuth.goBack"));
-    setDeviceButtonIcon(back, DeviceIcons::arrowBack, currentTheme().scheme.primary);
+    setDeviceButtonIcon(
+        back, DeviceIcons::arrowBack, currentTheme().readableInk(currentTheme().scheme.primary));
     connect(back, &QPushButton::clicked, this, [this] { leaveScreen(*m_router); });
     column->addWidget(back, 0, Qt::AlignHCenter);
     column->addStretch(1);

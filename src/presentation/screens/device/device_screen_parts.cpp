@@ -132,6 +132,8 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
     button->setMinimumHeight(40);
     const QColor accent = color.isValid() ? color : theme.scheme.primary;
     const QString hex = accent.name(QColor::HexArgb);
+    // The outlined and text kinds write in the accent on the page: its readable shade.
+    const QString ink = theme.readableInk(accent).name(QColor::HexArgb);
     switch (kind) {
     case DeviceButtonKind::filled:
         button->setProperty("buttonKind", QStringLiteral("filled"));
@@ -147,11 +149,12 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
         break;
     case DeviceButtonKind::outlined:
         button->setProperty("buttonKind", QStringLiteral("outlined"));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
-                                             "border: 1px solid %1; border-radius: 20px; "
-                                             "padding: 8px 24px; } QPushButton:disabled { color: "
-                                             "%2; border-color: %2; }")
-                                  .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %3; "
+                           "border: 1px solid %1; border-radius: 20px; "
+                           "padding: 8px 24px; } QPushButton:disabled { color: "
+                           "%2; border-color: %2; }")
+                .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb), ink));
         keepRounded(button, 20);
         break;
     case DeviceButtonKind::text:
@@ -159,7 +162,7 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
                                              "border: none; padding: 8px 16px; }")
-                                  .arg(hex));
+                                  .arg(ink));
         break;
     }
     return button;

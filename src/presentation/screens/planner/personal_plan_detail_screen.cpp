@@ -100,10 +100,9 @@ void PersonalPlanDetailScreen::rebuild()
 
     auto* header = planDetailCard(list);
     auto* headerRows = new QVBoxLayout(header);
-    QColor ground = theme.scheme.primary;
-    QColor tint = ground;
-    tint.setAlphaF(0.18);
-    headerRows->addWidget(new PlanTypeBadge(plan->type(), tint, ground, header));
+    // In the primary container colours whatever the type.
+    headerRows->addWidget(new PlanTypeBadge(
+        plan->type(), Tones::containerOn(theme.scheme.primary, planDetailCardGround()), header));
     if (!plan->description().isEmpty())
         headerRows->addWidget(
             planDetailText(plan->description(), 14, 400, theme.scheme.onSurface, header));
@@ -153,7 +152,7 @@ void PersonalPlanDetailScreen::rebuild()
                     planDetailText(known ? *name : plannerText("planner.missingStrategy"), 14, 600,
                         t.scheme.onSurface, step),
                     1);
-                top->addWidget(new DifficultyChip(item.difficulty(), step));
+                top->addWidget(new DifficultyChip(item.difficulty(), planDetailCardGround(), step));
                 rows->addLayout(top);
                 rows->addWidget(planDetailFact(ShellIcons::timer,
                     QString::number(item.estimatedMinutes()) + QStringLiteral(" min"), step));

@@ -53,20 +53,13 @@ QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent)
     layout->setContentsMargins(0, 8, 0, 4);
     layout->addWidget(planLabel(title, 16, 600, theme.scheme.onSurface, row));
     auto* pill = planLabel(QString::number(count), 11, 600, theme.scheme.onSurfaceVariant, row);
-    pill->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 8px;"
-                       " padding: 1px 7px;")
-            .arg(theme.scheme.onSurfaceVariant.name(), theme.scheme.surfaceContainerHigh.name()));
+    // The shelf's heading stands on the page.
+    pill->setStyleSheet(QStringLiteral("%1 border-radius: 8px; padding: 1px 7px;")
+                            .arg(Tones::containerRules(Tones::containerOn(
+                                theme.scheme.onSurfaceVariant, theme.scaffoldBackground))));
     layout->addWidget(pill);
     layout->addStretch(1);
     return row;
-}
-
-QColor tint(const QColor& c)
-{
-    QColor t = c;
-    t.setAlphaF(0.18);
-    return t;
 }
 
 QWidget* planCard(const PersonalPlan& plan, routing::AppRouter& router, QWidget* parent)
@@ -84,10 +77,9 @@ QWidget* planCard(const PersonalPlan& plan, routing::AppRouter& router, QWidget*
         parent);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
-    const QColor ground = plan.type() == TrainingPlanType::match ? theme.scheme.tertiary
-        : plan.type() == TrainingPlanType::review                ? theme.scheme.secondary
-                                                                 : theme.scheme.primary;
-    row->addWidget(new PlanTypeBadge(plan.type(), tint(ground), ground, card), 0, Qt::AlignTop);
+    row->addWidget(new PlanTypeBadge(plan.type(),
+                       planTypeColours(plan.type(), theme.scheme.surfaceContainer), card),
+        0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = planLabel(name, 14, 600, theme.scheme.onSurface, card);

@@ -17,6 +17,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -301,7 +302,9 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
         = QStringLiteral("QPushButton { background: transparent; color: %1; border-radius: 10px;"
                          " border: 1px solid %2; padding: 10px; font-weight: 600; }"
                          " QPushButton:disabled { color: %2; }")
-              .arg(theme.scheme.primary.name(), theme.scheme.outline.name());
+              .arg(Tones::readableOn(theme.scheme.primary, { theme.scheme.surfaceContainerHigh })
+                       .name(),
+                  theme.scheme.outline.name());
     const auto button = [&](const char* key, const char* kind, TrainingPlanStatus status) {
         // "&" is a shortcut mark in a button's text: doubled, it shows as itself.
         const QString text = plannerText(key);

@@ -97,11 +97,12 @@ QWidget* trainingSectionHeader(
     layout->addWidget(name);
     auto* pill = trainingLabel(
         QString::number(count), scaled(11), 600, theme.scheme.onSurfaceVariant, row);
-    pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px;"
-                                       " padding: 1px 8px;")
-                            .arg(theme.scheme.onSurfaceVariant.name(),
-                                theme.scheme.surfaceContainerHighest.name()));
-    layout->addWidget(pill);
+    // The section's heading stands on the page.
+    pill->setStyleSheet(QStringLiteral("%1 border-radius: 12px; padding: 1px 8px;")
+                            .arg(Tones::containerRules(Tones::containerOn(
+                                theme.scheme.onSurfaceVariant, theme.scaffoldBackground))));
+    // Its own height, not the row's.
+    layout->addWidget(pill, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }
@@ -406,8 +407,9 @@ void TrainingPlanListScreen::showList()
             });
             auto* row = new QHBoxLayout(card);
             row->setContentsMargins(14, 10, 14, 10);
-            const auto [ground, ink] = planTypeColours(plan.type());
-            row->addWidget(new PlanTypeBadge(plan.type(), ground, ink, card), 0, Qt::AlignTop);
+            row->addWidget(new PlanTypeBadge(plan.type(),
+                               planTypeColours(plan.type(), theme.scheme.surfaceContainer), card),
+                0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
             auto* titleRow = new QHBoxLayout;
@@ -419,10 +421,11 @@ void TrainingPlanListScreen::showList()
             if (plan.status() == TrainingPlanStatus::draft) {
                 auto* pill = trainingLabel(
                     plannerText("training.draft"), 11, 600, theme.scheme.onSurfaceVariant, card);
-                pill->setStyleSheet(QStringLiteral("color: %1; background: %2;"
-                                                   " border-radius: 8px; padding: 1px 7px;")
-                                        .arg(theme.scheme.onSurfaceVariant.name(),
-                                            theme.scheme.surfaceContainerHighest.name()));
+                // A neutral container on the card.
+                pill->setStyleSheet(
+                    QStringLiteral("%1 border-radius: 8px; padding: 1px 7px;")
+                        .arg(Tones::containerRules(Tones::containerOn(
+                            theme.scheme.onSurfaceVariant, theme.scheme.surfaceContainer))));
                 titleRow->addWidget(pill);
             }
             texts->addLayout(titleRow);

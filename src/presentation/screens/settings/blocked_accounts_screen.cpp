@@ -9,6 +9,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
@@ -124,8 +125,11 @@ void BlockedAccountsScreen::rebuild()
             letter->setObjectName(QStringLiteral("avatar"));
             letter->setFixedSize(40, 40);
             letter->setAlignment(Qt::AlignCenter);
-            letter->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                                      .arg(theme.scheme.surfaceContainerHigh.name()));
+            // The high surface container: a neutral one on the page.
+            letter->setStyleSheet(
+                QStringLiteral("%1 border-radius: 20px;")
+                    .arg(Tones::containerRules(Tones::containerOn(
+                        theme.scheme.onSurfaceVariant, theme.scaffoldBackground))));
             auto* unblockButton = new QPushButton(settingsText("community.moderation.unblock"));
             unblockButton->setProperty("buttonKind", QStringLiteral("text"));
             unblockButton->setCursor(Qt::PointingHandCursor);

@@ -15,6 +15,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -65,11 +66,11 @@ QPushButton* choiceButton(const QString& label, bool selected, QWidget* parent)
     QPushButton* button = teamButton(label, "outlined", parent);
     button->setCheckable(true);
     button->setChecked(selected);
-    QColor fill = scheme.primary;
-    fill.setAlphaF(0.16);
+    // The primary's container on the card the choices stand on.
+    const ContainerColours chosen = Tones::containerOn(scheme.primary, scheme.surfaceContainer);
     button->setStyleSheet(
-        QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %2; }")
-            .arg(fill.name(QColor::HexArgb), scheme.primary.name()));
+        QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %3; }")
+            .arg(chosen.fill.name(), chosen.ink.name(), scheme.primary.name()));
     return button;
 }
 
@@ -346,8 +347,11 @@ QWidget* TeamInviteScreen::buildConfig(QWidget* parent)
               { TeamRole::coach, "team.coach", team_icons::admin } };
     for (const auto& [role, key, icon] : roleChoices) {
         QPushButton* button = choiceButton(teamText(key), m_role == role, card);
-        button->setIcon(iconOfGlyph(
-            icon, m_role == role ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20));
+        button->setIcon(iconOfGlyph(icon,
+            m_role == role
+                ? Tones::containerOn(theme.scheme.primary, theme.scheme.surfaceContainer).ink
+                : theme.scheme.onSurfaceVariant,
+            20));
         const TeamRole chosen = role;
         QObject::connect(button, &QPushButton::clicked, this, [this, chosen] { setRole(chosen); });
         roles->addWidget(button, 1);
@@ -448,7 +452,7 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     });
     column->addWidget(qr, 0, Qt::AlignHCenter);
     QPushButton* copyQr = teamButton(teamText("sharing.copyQR"), "text", card);
-    copyQr->setIcon(iconOfGlyph(team_icons::qrCode, theme.scheme.primary, 20));
+    copyQr->setIcon(iconOfGlyph(team_icons::qrCode, theme.accentText(), 20));
     QObject::connect(copyQr, &QPushButton::clicked, this, [this, qr, title] {
         copyQrImage(this, qr, analytics::TeamInvite(analytics::TeamInviteAct::qrSaved), title);
     });

@@ -205,11 +205,10 @@ ProfileHeader::ProfileHeader(const UserProfileData& profile, bool isOwnProfile, 
     QFont big = theme.texts.headlineMedium.font();
     big.setBold(true);
     avatar->setFont(big);
-    // The primary-container colours: a tint of the primary over the surface, its ink readable.
-    const QColor ground = Tones::container(theme.scheme.primary, theme.baseSurface);
-    avatar->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 40px;")
-            .arg(ground.name(), Tones::onContainer(theme.scheme.primary, ground).name()));
+    // The primary-container colours on the page the header stands on.
+    avatar->setStyleSheet(QStringLiteral("%1 border-radius: 40px;")
+                              .arg(Tones::containerRules(Tones::containerOn(
+                                  theme.scheme.primary, theme.scaffoldBackground))));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     auto* name = new QLabel(this);
     name->setObjectName(QStringLiteral("profileName"));

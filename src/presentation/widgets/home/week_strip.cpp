@@ -774,8 +774,10 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         // The plan's type, then how many plays it holds, on one line.
         auto* bottom = new QHBoxLayout;
         bottom->setSpacing(0);
-        const auto [ground, ink] = planTypeColours(session.type);
-        auto* badge = new PlanTypeBadge(session.type, ground, ink, card);
+        auto* badge = new PlanTypeBadge(session.type,
+            planTypeColours(
+                session.type, onDay ? card_style::accentContainer() : theme.baseSurface),
+            card);
         badge->setObjectName(QStringLiteral("coming-up-type"));
         badge->setMaximumWidth(196);
         bottom->addWidget(badge, 0, Qt::AlignVCenter);

@@ -64,10 +64,15 @@ QFrame* planDetailCard(QWidget* parent)
     frame->setStyleSheet(
         QStringLiteral("#planDetailCard { border: 1px solid %1; border-radius: 12px;"
                        " background: %2;%3 }")
-            .arg(currentTheme().scheme.outlineVariant.name(),
-                currentTheme().scheme.surfaceContainer.name(), cardBorderRule()));
+            .arg(currentTheme().scheme.outlineVariant.name(), planDetailCardGround().name(),
+                cardBorderRule()));
     raiseContrastCard(frame);
     return frame;
+}
+
+QColor planDetailCardGround()
+{
+    return currentTheme().scheme.surfaceContainer;
 }
 
 QLabel* planNumberMark(int number, QWidget* parent)

@@ -19,6 +19,8 @@ QLabel* planDetailText(
     const QString& value, int pixelSize, int weight, const QColor& color, QWidget* parent);
 // A card with the outline border on the theme's container colour.
 QFrame* planDetailCard(QWidget* parent);
+// What a detail card is filled with: the ground of the chips and badges on it.
+QColor planDetailCardGround();
 // A step's or objective's number in a small circle.
 QLabel* planNumberMark(int number, QWidget* parent);
 // A muted 16-pixel icon followed by its muted one-line text.

@@ -78,25 +78,23 @@ QString planScheduleText(const DateTime& at)
     return planDayText(at) + u' ' + i18n::formatDateSkeleton(at, u"jm");
 }
 
-std::pair<QColor, QColor> planTypeColours(TrainingPlanType type)
+ContainerColours planTypeColours(TrainingPlanType type, const QColor& ground)
 {
-    // The type's container colours: its accent tinted over the surface, the ink readable on it.
     const AppTheme& theme = currentTheme();
     const QColor accent = type == TrainingPlanType::match ? theme.scheme.tertiary
         : type == TrainingPlanType::review                ? theme.scheme.secondary
                                                           : theme.scheme.primary;
-    const QColor ground = Tones::container(accent, theme.baseSurface);
-    return { ground, Tones::onContainer(accent, ground) };
+    return Tones::containerOn(accent, ground);
 }
 
 PlanTypeBadge::PlanTypeBadge(
-    TrainingPlanType type, QColor background, QColor foreground, QWidget* parent)
+    TrainingPlanType type, const ContainerColours& colours, QWidget* parent)
     : QLabel(planTypeName(type), parent)
 {
     setTextFormat(Qt::PlainText);
-    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px;"
+    setStyleSheet(QStringLiteral("QLabel { %1 border-radius: 4px;"
                                  " padding: 2px 6px; font-size: 11px; font-weight: 600; }")
-                      .arg(background.name(QColor::HexArgb), foreground.name()));
+                      .arg(Tones::containerRules(colours)));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -437,7 +435,7 @@ QPushButton* plannerTextButton(const QString& text, QWidget* parent)
                        " color: %1; padding: 4px 8px; font-weight: 600; }"
                        " QPushButton:disabled { color: %3; }"
                        " QPushButton:hover { background: %2; border-radius: 6px; }")
-            .arg(currentTheme().scheme.primary.name(),
+            .arg(currentTheme().accentText().name(),
                 currentTheme().scheme.surfaceContainerHigh.name(),
                 currentTheme().scheme.outline.name()));
     return button;

@@ -2,6 +2,7 @@
 
 #include "data/models/training_plan_models.h"
 #include "i18n/text_value.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
@@ -53,15 +54,15 @@ QString planDayText(const DateTime& at);
 // The day followed by its time ("yMMMEd", then "jm").
 QString planScheduleText(const DateTime& at);
 
-// A plan type's badge colours, ground then ink: training primary, match tertiary, review
-// secondary, each on a tint of itself.
-std::pair<QColor, QColor> planTypeColours(TrainingPlanType type);
+// A plan type's badge colours on `ground`, the card it stands on: the container of the type's
+// accent (training primary, match tertiary, review secondary).
+ContainerColours planTypeColours(TrainingPlanType type, const QColor& ground);
 
-// A small chip naming a plan type, on the colours its view gives.
+// A small chip naming a plan type, in the colours its view gives.
 class PlanTypeBadge : public QLabel {
 public:
     PlanTypeBadge(
-        TrainingPlanType type, QColor background, QColor foreground, QWidget* parent = nullptr);
+        TrainingPlanType type, const ContainerColours& colours, QWidget* parent = nullptr);
 };
 
 // A card that runs `onTap` when clicked anywhere in it, or on Enter or Space while it has the

@@ -14,9 +14,9 @@ constexpr int kDifficultyInsetX = 8;
 constexpr int kDifficultyInsetY = 3;
 } // namespace
 
-std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const AppTheme& theme)
+ContainerColours difficultyChipColours(
+    DifficultyBand band, const AppTheme& theme, const QColor& ground)
 {
-    // The band's container colours: its accent tinted over the surface, the ink readable on it.
     const ColorScheme& scheme = theme.scheme;
     QColor accent = scheme.tertiary;
     switch (band) {
@@ -31,13 +31,13 @@ std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const AppTh
     case DifficultyBand::veryHard:
         break;
     }
-    const QColor ground = Tones::container(accent, theme.baseSurface);
-    return { ground, Tones::onContainer(accent, ground) };
+    return Tones::containerOn(accent, ground);
 }
 
-DifficultyChip::DifficultyChip(int64_t difficulty, QWidget* parent)
+DifficultyChip::DifficultyChip(int64_t difficulty, const QColor& ground, QWidget* parent)
     : QWidget(parent)
     , m_band(difficultyBand(difficulty))
+    , m_ground(ground)
     , m_text(DifficultyBandLabel::label(m_band))
 {
     setAccessibleName(m_text);
@@ -58,14 +58,16 @@ QSize DifficultyChip::sizeHint() const
 
 void DifficultyChip::paintEvent(QPaintEvent*)
 {
-    const auto [fill, ink] = difficultyChipColours(m_band, currentTheme());
+    const ContainerColours colours = difficultyChipColours(m_band, currentTheme(), m_ground);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    painter.setPen(colours.outline ? QPen(*colours.outline, 1) : QPen(Qt::NoPen));
+    painter.setBrush(colours.fill);
+    // An outline is stroked on the pixels inside the edge.
+    const double inset = colours.outline ? 0.5 : 0.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
     painter.setFont(textFont());
-    painter.setPen(ink);
+    painter.setPen(colours.ink);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/planning/plan_sides.h"
+#include "presentation/theme/tones.h"
 
 #include <QColor>
 #include <QString>
@@ -13,14 +14,16 @@ namespace velmora {
 
 struct AppTheme;
 
-// The fill and text colours of a difficulty's chip in a theme: the container colours of the
+// The colours of a difficulty's chip in a theme drawn on `ground`: the container of the
 // secondary for easy bands, the primary for medium, the tertiary for hard bands.
-std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const AppTheme& theme);
+ContainerColours difficultyChipColours(
+    DifficultyBand band, const AppTheme& theme, const QColor& ground);
 
-// A rounded chip naming a difficulty's band in its colours. UI thread.
+// A rounded chip naming a difficulty's band in its colours, on `ground` (the card or page it
+// stands on). UI thread.
 class DifficultyChip : public QWidget {
 public:
-    explicit DifficultyChip(int64_t difficulty, QWidget* parent = nullptr);
+    DifficultyChip(int64_t difficulty, const QColor& ground, QWidget* parent = nullptr);
     QString text() const { return m_text; }
     QSize sizeHint() const override;
 
@@ -30,6 +33,7 @@ protected:
 private:
     QFont textFont() const;
     DifficultyBand m_band;
+    QColor m_ground;
     QString m_text;
 };
 

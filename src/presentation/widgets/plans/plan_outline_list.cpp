@@ -150,7 +150,7 @@ public:
         // own rule is what survives.
         titleLabel->setStyleSheet(
             QStringLiteral("#plan-header-title { color: %1; font-weight: bold; }")
-                .arg(scheme.primary.name()));
+                .arg(currentTheme().accentText().name()));
         line->addWidget(titleLabel);
         if (minutes > 0)
             line->addWidget(plainLabel(planMinutesText(minutes), titleArea));

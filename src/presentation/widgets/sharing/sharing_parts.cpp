@@ -108,12 +108,13 @@ QPushButton* outlinedButton(
 
 QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    return styled(text, icon, scheme.primary,
+    const AppTheme& theme = currentTheme();
+    const QColor ink = theme.accentText();
+    return styled(text, icon, ink,
         QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                        " padding: 8px 12px; font-weight: 600; }"
                        "QPushButton:disabled { color: %2; }")
-            .arg(scheme.primary.name(), scheme.onSurfaceVariant.name()),
+            .arg(ink.name(), theme.scheme.onSurfaceVariant.name()),
         parent, "text");
 }
 

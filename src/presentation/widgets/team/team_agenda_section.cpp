@@ -38,8 +38,9 @@ QString agendaTime(const DateTime& at, QStringView skeleton)
 // The type's chip: training primary, match tertiary, review secondary, on a tint of the ink.
 QWidget* typeBadge(TrainingPlanType type, QWidget* parent)
 {
-    const auto [ground, ink] = planTypeColours(type);
-    auto* badge = new PlanTypeBadge(type, ground, ink, parent);
+    // Every agenda card and row is drawn in the surface container.
+    auto* badge = new PlanTypeBadge(
+        type, planTypeColours(type, currentTheme().scheme.surfaceContainer), parent);
     badge->setObjectName(QStringLiteral("agendaTypeBadge"));
     return badge;
 }

@@ -437,14 +437,14 @@ TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)
     EXPECT_TRUE(texts.contains("Overload left"));
     EXPECT_TRUE(texts.contains("Under review"));
     EXPECT_TRUE(texts.contains("Spam or misleading"));
-    // The open report's pill stands in the tertiary-container colours: a tint over the surface,
-    // not the full accent.
+    // The open report's pill stands in the tertiary-container colours: a tint over the page,
+    // not the full accent (a light accent's tint comes near it to stand apart from the page).
     auto* pill = screen->findChild<QLabel*>(QStringLiteral("reportStatus"));
     ASSERT_NE(pill, nullptr);
     const QColor pillGround = pill->grab().toImage().pixelColor(pill->width() / 2, 2);
     EXPECT_LT(Tones::contrastRatio(pillGround, currentTheme().baseSurface), 1.6)
         << pillGround.name().toStdString();
-    EXPECT_GT(Tones::contrastRatio(pillGround, currentTheme().scheme.tertiary), 1.6);
+    EXPECT_GT(Tones::contrastRatio(pillGround, currentTheme().scheme.tertiary), 1.3);
 
     // The list loads again by F5 and by a pull past its top.
     const int before = *loads;
@@ -992,7 +992,8 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
             << count << " " << shown.join(u'|').toStdString();
         EXPECT_TRUE(shown.contains(QString::number(count))) << count;
     }
-    // The avatar in the primary-container colours, its initial readable on them.
+    // The avatar in the primary-container colours (a tint, not the full accent), its initial
+    // readable on them.
     const ProfileHeader header(profile, true);
     auto* avatar = header.findChild<QLabel*>(QStringLiteral("avatar"));
     ASSERT_NE(avatar, nullptr);
@@ -1000,7 +1001,7 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
     const QColor ground = face.pixelColor(40, 12);
     EXPECT_LT(Tones::contrastRatio(ground, currentTheme().baseSurface), 1.6)
         << ground.name().toStdString();
-    EXPECT_GT(Tones::contrastRatio(ground, currentTheme().scheme.primary), 1.6);
+    EXPECT_GT(Tones::contrastRatio(ground, currentTheme().scheme.primary), 1.3);
 }
 
 // A moderated post's band and chip stand on the error-container colours, their texts in the ink

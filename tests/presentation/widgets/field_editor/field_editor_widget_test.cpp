@@ -6,6 +6,7 @@
 
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
+#include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "domain/editor/field_projection.h"
 #include "domain/editor/selection_manager.h"

@@ -235,20 +235,23 @@ TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
         const char* text;
         QColor accent;
     };
-    // Each band on its accent's container colour, the name in the ink readable on it.
+    // Each band on its accent's container colour on the chip's ground, the name in the ink
+    // readable on it.
     const Case cases[] = { { 0, "Very easy", theme.scheme.secondary },
         { 2, "Easy", theme.scheme.secondary }, { 3, "Medium", theme.scheme.primary },
         { 4, "Hard", theme.scheme.tertiary }, { 9, "Very hard", theme.scheme.tertiary } };
     for (const auto& c : cases) {
-        DifficultyChip chip(c.difficulty);
+        DifficultyChip chip(c.difficulty, theme.scheme.surfaceContainer);
         EXPECT_EQ(chip.text(), QString::fromLatin1(c.text));
         chip.resize(chip.sizeHint());
         const QImage image = chip.grab().toImage();
-        const QColor ground = Tones::container(c.accent, theme.baseSurface);
+        const ContainerColours colours
+            = Tones::containerOn(c.accent, theme.scheme.surfaceContainer);
+        const QColor ground = colours.fill;
         EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), ground.name()) << c.text;
         // Small smoothed text: its darkest heart comes within a step of the ink.
         const QColor ink = velmora::testing::inkOn(image, image.rect(), ground);
-        const QColor expected = Tones::onContainer(c.accent, ground);
+        const QColor expected = colours.ink;
         EXPECT_LE(
             std::max({ std::abs(ink.red() - expected.red()),
                 std::abs(ink.green() - expected.green()), std::abs(ink.blue() - expected.blue()) }),
@@ -268,15 +271,15 @@ TEST(PlanTypeBadge, EachTypeStandsOnItsAccentsContainer)
         { TrainingPlanType::review, theme.scheme.secondary },
     };
     for (const auto& [type, accent] : cases) {
-        const auto [ground, ink] = planTypeColours(type);
-        PlanTypeBadge badge(type, ground, ink);
+        const ContainerColours colours = planTypeColours(type, theme.scheme.surfaceContainer);
+        PlanTypeBadge badge(type, colours);
         badge.resize(badge.sizeHint());
         const QImage image = velmora::testing::drawn(badge);
-        const QColor container = Tones::container(accent, theme.baseSurface);
-        EXPECT_EQ(image.pixelColor(image.width() / 2, 1).name(), container.name())
+        const ContainerColours expected = Tones::containerOn(accent, theme.scheme.surfaceContainer);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 1).name(), expected.fill.name())
             << badge.text().toStdString();
-        EXPECT_EQ(velmora::testing::inkOn(image, image.rect(), container).name(),
-            Tones::onContainer(accent, container).name())
+        EXPECT_EQ(
+            velmora::testing::inkOn(image, image.rect(), expected.fill).name(), expected.ink.name())
             << badge.text().toStdString();
     }
 }
@@ -727,8 +730,8 @@ bool drawsColour(const QImage& image, const QColor& colour)
     return false;
 }
 
-// Under the application's style sheet the header's title keeps its accent and weight, and the
-// actions menu is headed by an agenda icon in the accent.
+// Under the application's style sheet the header's title keeps its accent (as text, its readable
+// shade) and weight, and the actions menu is headed by an agenda icon in the accent.
 TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppSheet)
 {
     const QString previous = qApp->styleSheet();
@@ -743,7 +746,7 @@ TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppShe
         title = label->text() == QStringLiteral("Warmup") ? label : title;
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->font().bold());
-    EXPECT_TRUE(drawsColour(title->grab().toImage(), accent));
+    EXPECT_TRUE(drawsColour(title->grab().toImage(), currentTheme().accentText()));
 
     // The button has no meta-object of its own: found by its type.
     ItemActionsButton* actions = nullptr;

@@ -7,6 +7,7 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/services/planner/session_sheet_action.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -44,14 +45,15 @@ namespace velmora {
 
 namespace {
 
-QLabel* badge(const QString& text, bool bold, const QColor& ground, QWidget* parent)
+// A badge of the header card in the container of `colour`.
+QLabel* badge(const QString& text, bool bold, const QColor& colour, QWidget* parent)
 {
     auto* label
         = planDetailText(text, 12, bold ? 700 : 400, currentTheme().scheme.onSurface, parent);
     label->setWordWrap(false);
     label->setStyleSheet(label->styleSheet()
-        + QStringLiteral("background: %1; border-radius: 6px; padding: 2px 8px;")
-              .arg(ground.name(QColor::HexArgb)));
+        + QStringLiteral("%1 border-radius: 6px; padding: 2px 8px;")
+              .arg(Tones::containerRules(Tones::containerOn(colour, planDetailCardGround()))));
     return label;
 }
 
@@ -176,11 +178,10 @@ void TrainingPlanDetailScreen::rebuild()
     auto* header = planDetailCard(list);
     auto* headerRows = new QVBoxLayout(header);
     auto* badges = new QHBoxLayout;
-    QColor container = theme.scheme.primary;
-    container.setAlphaF(0.22);
-    badges->addWidget(badge(displayName(plan.type()), true, container, header));
+    badges->addWidget(badge(displayName(plan.type()), true, theme.scheme.primary, header));
+    // The highest surface container: a neutral one.
     badges->addWidget(
-        badge(displayName(plan.status()), false, theme.scheme.surfaceContainerHighest, header));
+        badge(displayName(plan.status()), false, theme.scheme.onSurfaceVariant, header));
     badges->addStretch(1);
     headerRows->addLayout(badges);
     if (!plan.description().isEmpty())
@@ -285,7 +286,7 @@ QWidget* TrainingPlanDetailScreen::stepCard(const TrainingPlanItem& item, int po
     QLabel* title = planDetailText(shown, 14, 600, t.scheme.onSurface, step);
     title->setObjectName(QStringLiteral("plan-step-name"));
     top->addWidget(title, 1);
-    top->addWidget(new DifficultyChip(item.difficulty(), step));
+    top->addWidget(new DifficultyChip(item.difficulty(), planDetailCardGround(), step));
     rows->addLayout(top);
     rows->addWidget(
         planDetailFact(ShellIcons::timer, planMinutesText(item.estimatedMinutes()), step));

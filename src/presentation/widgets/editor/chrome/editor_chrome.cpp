@@ -108,6 +108,14 @@ QColor editorPanelAccent(const AppTheme& theme)
     return readableAccent(accent(theme.scheme), backdrop, 3.0);
 }
 
+QColor editorPanelInk(const AppTheme& theme)
+{
+    const QColor panel = editorPanelColor(theme);
+    return Tones::readableOn(accent(theme.scheme),
+        { Tones::blend(opaque(panel), panel.alphaF(), Qt::black),
+            Tones::blend(opaque(panel), panel.alphaF(), Qt::white) });
+}
+
 QColor editorStructureLineColor(const AppTheme& theme)
 {
     return Tones::faintestReadable(theme.scheme.onSurface, opaque(editorTimelineColor(theme)));

@@ -40,6 +40,9 @@ QColor editorSheetColor(const AppTheme& theme);
 QColor editorHandleFill(const AppTheme& theme);
 QColor editorHandleOutline(const AppTheme& theme);
 QColor editorPanelAccent(const AppTheme& theme);
+// The accent as text on the translucent panels (the rail's section headings): 4.5:1 over any
+// canvas beneath them.
+QColor editorPanelInk(const AppTheme& theme);
 QColor editorStructureLineColor(const AppTheme& theme);
 std::vector<EditorShadow> editorPanelShadow(
     std::optional<QPointF> offset = std::nullopt, std::optional<double> blurRadius = std::nullopt);

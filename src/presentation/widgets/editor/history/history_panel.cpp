@@ -285,7 +285,7 @@ void HistoryPanel::rebuild()
     };
     const auto section = [&](const QString& heading) {
         m_list->addSpacing(6);
-        m_list->addWidget(historyLabel(heading, 12, 600, editorAccent(theme)));
+        m_list->addWidget(historyLabel(heading, 12, 600, theme.readableInk(editorAccent(theme))));
         m_lines << QStringLiteral("section ") + heading;
     };
     if (!redo.empty()) {

@@ -178,9 +178,9 @@ void LateralMenuWidget::addSection(
     QVBoxLayout* layout, const char* titleKey, const RailDimensions& d)
 {
     // Painted with the rail on every playback step: its drawing is kept as pixels, in the
-    // accent (the application's label colour does not apply to it).
-    auto* title = new KeptLabel(
-        i18n::currentText(QString::fromLatin1(titleKey)), editorAccent(currentTheme()));
+    // accent's readable shade (the application's label colour does not apply to it).
+    auto* title = new KeptLabel(i18n::currentText(QString::fromLatin1(titleKey)),
+        EditorChrome::editorPanelInk(currentTheme()));
     QFont font;
     font.setPixelSize(static_cast<int>(d.sectionFontSize));
     font.setWeight(QFont::DemiBold);

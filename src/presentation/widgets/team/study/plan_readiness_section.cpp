@@ -58,14 +58,15 @@ public:
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
         if (m_line.readiness && m_line.readiness->ready) {
-            // The primary-container colours: the primary tinted over the surface, its ink readable.
-            const QColor container = Tones::container(theme.scheme.primary, theme.baseSurface);
+            // The primary-container colours on the team card the rows stand on.
+            const ContainerColours colours
+                = Tones::containerOn(theme.scheme.primary, theme.scheme.surfaceContainer);
             QLabel* chip = teamLabel(teamText("training.readinessReady"), theme.texts.labelMedium,
-                this, Tones::onContainer(theme.scheme.primary, container), false);
+                this, colours.ink, false);
             chip->setObjectName(QStringLiteral("readiness-ready"));
             chip->setStyleSheet(chip->styleSheet()
-                + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 10px;")
-                      .arg(container.name()));
+                + QStringLiteral("%1 border-radius: 8px; padding: 2px 10px;")
+                      .arg(Tones::containerRules(colours)));
             row->addWidget(chip, 0, Qt::AlignVCenter);
         }
         rebuildNow();

@@ -355,7 +355,9 @@ void StudyFeedCard::showBoard(const StudyItem& item)
         + QStringLiteral(
             "background: rgba(255, 255, 255, 38); border-radius: 10px; padding: 2px 8px;"));
     chips->addWidget(step);
-    chips->addWidget(new DifficultyChip(item.item.difficulty(), m_top));
+    // The chip stands on the shade at its top, over the play: dark in every theme.
+    chips->addWidget(
+        new DifficultyChip(item.item.difficulty(), Tones::blend(Qt::black, 0.6, Qt::white), m_top));
     chips->addWidget(studyIcon(StudyIcons::schedule, 14, m_top));
     auto* minutes = studyLabel(planMinutesText(item.item.estimatedMinutes()), 13, 400, m_top);
     minutes->setWordWrap(false);

@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/drawing_layer.h"
 #include "presentation/field_editor/tool_settings.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/editor_panel_handle.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/editor/rail/panel_shadow.h"
@@ -563,11 +564,12 @@ TEST_F(ToolRail, LeavingTheRailClearsTheHoverMark)
 
 TEST_F(ToolRail, SectionTitlesShowTheAccentUnderTheApplicationsStyleSheet)
 {
-    // The application's sheet colours every label; a title must keep the rail's accent.
+    // The application's sheet colours every label; a title must keep the rail's accent (its
+    // shade readable on the panel).
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     ASSERT_FALSE(qApp->styleSheet().isEmpty());
     make();
-    const QColor accent = editorAccent(currentTheme());
+    const QColor accent = EditorChrome::editorPanelInk(currentTheme());
     int titles = 0;
     for (QLabel* label : m_rail->findChildren<QLabel*>()) {
         if (label->text() != QStringLiteral("Objects"))

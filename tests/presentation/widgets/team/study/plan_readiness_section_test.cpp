@@ -132,11 +132,13 @@ TEST_F(PlanReadinessSectionTest, EachActivePlayerReadsHisStageAndTheReadyOnesACh
             QStringLiteral("Done") }));
     EXPECT_EQ(readyChips(), 1) << "the text true is not ready";
     {
-        // The chip stands on the primary-container colour, its label in the ink readable on it.
+        // The chip stands on the primary-container colour of the team card, its label in the
+        // ink readable on it.
         QLabel* chip = section->findChild<QLabel*>(QStringLiteral("readiness-ready"));
         const QImage face = drawn(*chip);
         const AppTheme& theme = currentTheme();
-        const QColor ground = Tones::container(theme.scheme.primary, theme.baseSurface);
+        const QColor ground
+            = Tones::containerOn(theme.scheme.primary, theme.scheme.surfaceContainer).fill;
         EXPECT_EQ(face.pixelColor(face.width() / 2, 1).name(), ground.name());
         EXPECT_GE(drawnRatio(face, face.rect()), 4.5);
     }
