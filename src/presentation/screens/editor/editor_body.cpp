@@ -40,6 +40,8 @@
 
 #include "core/async/scheduler.h"
 
+#include <QApplication>
+#include <QChildEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,14 +121,104 @@ private:
 
 // ---- rail strip
 
+// The strip also watches the rail it holds: a press on a tool button stays the button's until the
+// pointer has moved sideways far enough to be a swipe; from then on the swipe is the strip's and
+// the button is let go without a tap.
 class EditorBody::RailStrip final : public SwipeArea {
 public:
     RailStrip(StrategyEditorState& state, QWidget* parent)
         : SwipeArea(
             state, &StrategyEditorState::railDragStart, &StrategyEditorState::railDragEnd, parent)
+        , m_state(state)
     {
         setObjectName(QStringLiteral("rail_strip"));
     }
+
+protected:
+    void childEvent(QChildEvent* event) override
+    {
+        SwipeArea::childEvent(event);
+        if (event->added())
+            watch(event->child());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            watch(static_cast<QChildEvent*>(event)->child());
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return followButton(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A sideways move shorter than the least counting swipe stays part of a tap.
+    static constexpr double swipeSlop = 5.0;
+
+    void watch(QObject* object)
+    {
+        if (!object->isWidgetType())
+            return;
+        object->installEventFilter(this);
+        for (QObject* child : object->children())
+            watch(child);
+    }
+    bool followButton(QWidget* target, QMouseEvent* event)
+    {
+        if (m_lettingGo)
+            return false;
+        const double x = mapFromGlobal(event->globalPosition()).x();
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (event->button() == Qt::LeftButton && !m_swiping) {
+                m_pressX = x;
+                m_speed.start(x);
+            }
+            return false;
+        }
+        if (!m_pressX)
+            return false;
+        if (event->type() == QEvent::MouseMove) {
+            if (!(event->buttons() & Qt::LeftButton))
+                return false;
+            if (!m_swiping && std::abs(x - *m_pressX) < swipeSlop)
+                return false;
+            m_speed.move(x);
+            if (!m_swiping) {
+                m_swiping = true;
+                m_state.railDragStart(*m_pressX);
+                letGo(target, event);
+            }
+            return true;
+        }
+        if (event->button() != Qt::LeftButton)
+            return m_swiping;
+        const bool swiped = std::exchange(m_swiping, false);
+        m_pressX.reset();
+        if (swiped)
+            m_state.railDragEnd(x, m_speed.velocity());
+        return swiped;
+    }
+    // A release far outside the button ends its press (and any long press) without a tap.
+    void letGo(QWidget* target, const QMouseEvent* event)
+    {
+        const QPointF away(-1e6, -1e6);
+        QMouseEvent release(QEvent::MouseButtonRelease, away, target->mapToGlobal(away),
+            Qt::LeftButton, Qt::NoButton, event->modifiers());
+        m_lettingGo = true;
+        QApplication::sendEvent(target, &release);
+        m_lettingGo = false;
+    }
+
+    StrategyEditorState& m_state;
+    std::optional<double> m_pressX;
+    bool m_swiping = false;
+    bool m_lettingGo = false;
+    DragSpeed m_speed;
 };
 
 // ---- properties panel column

@@ -712,6 +712,8 @@ void TutorialLayer::showFloatingGuidance(FloatingOptions options)
         if (m_floating || !m_screen)
             return;
         m_floatingOptions = options;
+        m_floatingSlot = slot();
+        m_floatingWindowHeight = height();
         m_floating = new TutorialGuidancePanel(container(), parentWidget() ? parentWidget() : this);
         m_floating->setObjectName(QStringLiteral("tutorial_floating_guidance"));
         m_floating->setOpenLocation(m_host.openLocation);
@@ -752,7 +754,7 @@ void TutorialLayer::placeFloatingGuidance()
     m_floating->setVisible(shown);
     if (!shown)
         return;
-    guidance_placement::Slot s = slot();
+    guidance_placement::Slot s = m_floatingSlot;
     if (m_floatingOptions->endBefore) {
         // Narrower beside the window, as long as the card stays readable.
         constexpr int gap = 12;
@@ -771,7 +773,8 @@ void TutorialLayer::placeFloatingGuidance()
             requestRefresh();
     }
     const QMargins insets = m_host.insets ? m_host.insets() : QMargins();
-    const auto placement = guidance_placement::floatingPlacement(s, height(), clear, insets);
+    const auto placement
+        = guidance_placement::floatingPlacement(s, m_floatingWindowHeight, clear, insets);
     m_floating->setAvailableHeight(placement.maxHeight);
     const int natural = m_floating->naturalHeight(s.width);
     const int panelHeight = placement.maxHeight ? std::min(natural, *placement.maxHeight) : natural;

@@ -199,6 +199,10 @@ private:
     QPointer<TutorialGuidancePanel> m_panel;
     QPointer<TutorialGuidancePanel> m_floating;
     std::optional<FloatingOptions> m_floatingOptions;
+    // Where the floating guidance rests and the window height it measures room against, both
+    // taken when it is created, so a sheet or side view that moves the chrome does not move it.
+    guidance_placement::Slot m_floatingSlot;
+    int m_floatingWindowHeight = 0;
     bool m_floatingPending = false;
     TimerHandle m_followTimer;
     std::map<QString, QWidget*> m_spotlights;

@@ -13,6 +13,7 @@
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
+#include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
@@ -347,6 +348,49 @@ TEST_F(EditorBodyTest, RailSwipeOnTheStripCountsOnlyWhenFast)
     EXPECT_LT(body().railStrip()->width(), 200) << "on its way";
     advance(300);
     EXPECT_EQ(body().railStrip()->width(), 200);
+}
+
+// A swipe that starts on a tool button is the strip's once it moves sideways: the rail moves
+// and the button takes no tap; a press that barely moves is still the button's tap.
+TEST_F(EditorBodyTest, RailSwipeStartingOnAToolButtonMovesTheRailInsteadOfPickingTheTool)
+{
+    show({});
+    const QString before = container().read(currentToolProvider);
+    // The rail builds its buttons anew when its state changes: look the button up each time.
+    QString tool;
+    const auto collapsedButton = [&]() -> RailItem* {
+        container().notifier(lateralMenuVisibilityProvider)->set(LateralMenuState::collapsed);
+        settleUi();
+        advance(300);
+        for (RailItem* item : findWidgets<RailItem>(body().railStrip())) {
+            const QString id = item->displayed().id;
+            if (tool.isEmpty() && !item->isCategory() && item->isVisible() && id != before
+                && id != u"clear_drawings")
+                tool = id;
+            if (id == tool)
+                return item;
+        }
+        return nullptr;
+    };
+    RailItem* button = collapsedButton();
+    ASSERT_NE(button, nullptr);
+    const QPointF centre = QRectF(button->rect()).center();
+    drag(button, centre,
+        { centre + QPointF(20, 0), centre + QPointF(40, 0), centre + QPointF(60, 0) }, 100ms);
+    EXPECT_EQ(container().read(lateralMenuVisibilityProvider), LateralMenuState::expanded);
+    EXPECT_EQ(container().read(currentToolProvider), before) << "a swipe is no tap";
+
+    button = collapsedButton();
+    ASSERT_NE(button, nullptr);
+    drag(button, centre, { centre + QPointF(3, 0) }, 100ms);
+    EXPECT_EQ(container().read(lateralMenuVisibilityProvider), LateralMenuState::collapsed);
+    EXPECT_EQ(container().read(currentToolProvider), tool) << "a press that barely moves taps";
+
+    // Leftwards from the collapsed rail hides it, also from a button.
+    button = collapsedButton();
+    ASSERT_NE(button, nullptr);
+    drag(button, centre, { centre - QPointF(20, 0), centre - QPointF(45, 0) }, 100ms);
+    EXPECT_EQ(container().read(lateralMenuVisibilityProvider), LateralMenuState::hidden);
 }
 
 // The app bar goes by the release speed too: a flick of 20 px, too short to count by its length,

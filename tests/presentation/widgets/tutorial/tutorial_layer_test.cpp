@@ -233,6 +233,44 @@ TEST_F(TutorialLayerTest, FloatingGuidanceNextToTheRailAndItsVisibility)
     layer->removeFloatingGuidance();
 }
 
+// The rail, the timeline and the window height are read once, when the floating guidance is
+// made; only the rectangle to keep clear of is asked again at each placement.
+TEST_F(TutorialLayerTest, FloatingGuidanceKeepsItsPlacementValuesAndAsksOnlyTheClearRectAgain)
+{
+    int rail = 170;
+    int timeline = 100;
+    std::optional<QRect> clear;
+    TutorialLayerHost host;
+    host.railWidth = [&] { return rail; };
+    host.timelineHeight = [&] { return timeline; };
+    mount(std::move(host));
+    start({ layerStep(QStringLiteral("a"), QString()), layerStep(QStringLiteral("b"), QString()) });
+    TutorialFloatingOptions options;
+    options.keepClearOf = [&] { return clear; };
+    layer->showFloatingGuidance(options);
+    settle();
+    TutorialGuidancePanel* floating = layer->floatingGuidance();
+    ASSERT_TRUE(floating);
+    const QRect rested = floating->geometry();
+    EXPECT_EQ(rested.left(), 182);
+    EXPECT_EQ(rested.bottom() + 1, 600 - 132);
+
+    rail = 260;
+    timeline = 200;
+    guidance()->nextStep();
+    settle();
+    EXPECT_EQ(floating->geometry().left(), rested.left());
+    EXPECT_EQ(floating->geometry().width(), rested.width());
+    EXPECT_EQ(floating->geometry().bottom(), rested.bottom()) << "the resting bottom as made";
+
+    // A target low in the window: the panel stands 16 px above it.
+    clear = QRect(0, 450, 800, 150);
+    guidance()->previousStep();
+    settle();
+    EXPECT_EQ(floating->geometry().bottom() + 1, 450 - 16);
+    EXPECT_EQ(floating->geometry().left(), rested.left());
+}
+
 TEST_F(TutorialLayerTest, TempoSheetTakesTheGuidanceOutOfItsWay)
 {
     target(QStringLiteral("add_frame"), QRect(200, 520, 60, 40));

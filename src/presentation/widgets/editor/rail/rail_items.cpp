@@ -9,12 +9,15 @@
 
 #include "i18n/error_texts.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,8 @@ namespace {
 
 constexpr char32_t arrowRightGlyph = 0xE5DF;
 constexpr Scheduler::Milliseconds longPressDelay { 500 };
+// How far above its button's centre a tip ends.
+constexpr int tipOffset = 24;
 
 QFont textFont(double pixelSize, int weight = 400)
 {
@@ -235,6 +240,38 @@ void RailItem::paintItem(QPainter& painter)
     if (m_isCategory)
         paintIcon(painter, arrowRect(), arrowRightGlyph,
             m_selected ? accent : withAlpha(onSurface, 0.7), 18);
+}
+
+bool RailItem::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || toolTip().isEmpty())
+        return ParentPainted::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QToolTip::showText(help->globalPos(), toolTip(), this, rect());
+    placeTipAbove();
+    return true;
+}
+
+// The rail's tips sit over their button, centred, so they cover neither the button nor the ones
+// below it; only where the screen has no room above do they stay where Qt put them.
+void RailItem::placeTipAbove()
+{
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"qtooltip_label" && top->isVisible())
+            tip = top;
+    }
+    if (!tip)
+        return;
+    const QPoint centre = mapToGlobal(rect().center());
+    const QRect screen = this->screen() ? this->screen()->geometry() : QRect();
+    const QSize size = tip->frameGeometry().size();
+    const int top = centre.y() - tipOffset - size.height();
+    if (top < screen.top())
+        return;
+    const int left = std::clamp(centre.x() - size.width() / 2, screen.left(),
+        std::max(screen.left(), screen.right() + 1 - size.width()));
+    tip->move(left, top);
 }
 
 void RailItem::enterEvent(QEnterEvent*)

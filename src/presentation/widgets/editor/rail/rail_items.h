@@ -42,6 +42,7 @@ public:
     void paintContent(QPainter& painter, double ratio) override;
 
 protected:
+    bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -50,6 +51,7 @@ protected:
 private:
     QRectF markRect() const;
     void updateTooltip();
+    void placeTipAbove();
     void paintItem(QPainter& painter);
 
     LateralMenuWidget* m_rail;

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <functional>
 
 namespace velmora {
@@ -102,6 +103,31 @@ protected:
     std::vector<QString> advanced;
     int popupsClosed = 0;
 };
+
+// A collapsed button's tip sits over the button, centred on it, clear of the buttons below.
+TEST_F(ToolRail, ACollapsedButtonsTipShowsAboveIt)
+{
+    make(LateralMenuState::collapsed);
+    for (const char* id : { "cone", "arrow" }) {
+        RailItem* button = item(QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << id;
+        const QPoint at = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &help);
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == u"qtooltip_label" && top->isVisible())
+                tip = top;
+        }
+        ASSERT_NE(tip, nullptr) << id;
+        const QRect placed = tip->frameGeometry();
+        const QRect target(button->mapToGlobal(QPoint()), button->size());
+        EXPECT_EQ(placed.bottom() + 1, target.center().y() - 24) << id;
+        // Centred on the button where the screen allows; the rail is at the screen's left edge.
+        EXPECT_EQ(placed.left(), std::max(0, target.center().x() - placed.width() / 2)) << id;
+        QToolTip::hideText();
+    }
+}
 
 TEST_F(ToolRail, ExpandedCollapsedAndReadOnlyLayouts)
 {
