@@ -410,7 +410,7 @@ void ExerciseStepView::answer(exercises::ExerciseAnswer given)
             return;
         if (const std::exception_ptr error = done.error()) {
             // A check page cannot be swiped past: the player is told and can still go on.
-            revealFailure(errorMessage(error));
+            revealFailure(userErrorText(error));
             return;
         }
         const exercises::ExerciseResult result = done.result();

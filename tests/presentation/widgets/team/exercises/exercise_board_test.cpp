@@ -1,3 +1,4 @@
+#include "core/network/error_text.h"
 #include "presentation/painting/study_board_layout.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
@@ -1012,7 +1013,7 @@ TEST_F(ExerciseStepView, AFailedScoringIsToldAndThePlayerGoesOn)
     ASSERT_TRUE(box && box->isVisible());
     bool told = false;
     for (QLabel* label : box->findChildren<QLabel*>())
-        told = told || label->text().contains(QStringLiteral("The check could not be saved"));
+        told = told || label->text().contains(userErrorText(failure));
     EXPECT_TRUE(told);
     EXPECT_LE(box->geometry().bottom(), step->height() - 1);
     QPushButton* next = button(step.get(), QStringLiteral("Next"));
