@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
 namespace velmora {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -15,18 +19,21 @@ bool isInteger(const Json& value)
     return value.is_number_integer() || value.is_number_unsigned();
 }
 
-// The stored feed read straight into its records, without a document in between: it is read at
-// every start and holds a few hundred messages in five languages. The rules are
-// `AppMessage::fromJson`'s and `parseAppMessageFeed`'s: a key given twice counts once, with its
-// last value; a message with a bad entry is skipped, the others kept.
-class StoredFeedReader {
-public:
+// The value types a reader of the library's events names.
+struct SaxTypes {
     using string_t = std::string;
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
     using binary_t = Json::binary_t;
+};
 
+// The stored feed read straight into its records, without a document in between: it is read at
+// every start and holds a few hundred messages in five languages. The rules are
+// `AppMessage::fromJson`'s and `parseAppMessageFeed`'s: a key given twice counts once, with its
+// last value; a message with a bad entry is skipped, the others kept.
+class StoredFeedReader : public SaxTypes {
+public:
     bool complete() const
     {
         return m_rootIsObject && m_fetched && m_bodyIsObject && !m_skewBad && !m_broken;
@@ -149,34 +156,34 @@ private:
 
     static RootKey rootKeyOf(const std::string& name)
     {
-        if (name == "source")
+        if (name == "source"sv)
             return RootKey::source;
-        if (name == "fetched_at_ms")
+        if (name == "fetched_at_ms"sv)
             return RootKey::fetchedAt;
-        if (name == "skew_ms")
+        if (name == "skew_ms"sv)
             return RootKey::skew;
-        if (name == "body")
+        if (name == "body"sv)
             return RootKey::body;
         return RootKey::other;
     }
     static BodyKey bodyKeyOf(const std::string& name)
     {
-        if (name == "schema")
+        if (name == "schema"sv)
             return BodyKey::schema;
-        if (name == "server_time")
+        if (name == "server_time"sv)
             return BodyKey::serverTime;
-        if (name == "messages")
+        if (name == "messages"sv)
             return BodyKey::messages;
         return BodyKey::other;
     }
     static Field fieldOf(const std::string& name)
     {
-        static const std::array<const char*, kFields> names
+        static constexpr std::array<std::string_view, kFields> names
             = { "id", "slug", "kind", "title", "body", "options", "cta_label", "cta_url",
                   "show_results", "platforms", "roles", "locales", "min_version", "max_version",
                   "starts_at", "ends_at", "priority", "show_policy", "snooze_days", "created_at" };
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (name == names[i])
+            if (std::string_view(name) == names[i])
                 return Field(i);
         return Field::other;
     }
@@ -636,19 +643,220 @@ private:
     std::vector<std::pair<std::string, QString>> m_languages;
 };
 
+// The stored marks read straight into their records, as `storedMarksOf` reads their document:
+// the marks are read at every start, a hundred or more of them, and a document of an ordered
+// map finds each key by going through the ones before it. A key given twice counts once, in its
+// first place, with its last value; an entry whose last value is not a good mark is skipped.
+class StoredMarksReader : public SaxTypes {
+public:
+    AppMessageMarks take()
+    {
+        AppMessageMarks marks;
+        if (!m_rootIsObject || !m_versionKnown || !m_marksIsObject)
+            return marks;
+        marks.reserve(m_entries.size());
+        for (auto& [id, mark] : m_entries)
+            if (mark)
+                marks.set(id, *mark);
+        return marks;
+    }
+
+    bool null() { return scalar(Value::null, 0); }
+    bool boolean(bool) { return scalar(Value::other, 0); }
+    bool number_integer(number_integer_t value) { return number(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return number(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return number(Json(value)); }
+    bool string(string_t&) { return scalar(Value::other, 0); }
+    bool binary(binary_t&) { return scalar(Value::other, 0); }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& name)
+    {
+        switch (m_depth) {
+        case 1:
+            m_rootKey = name == "marks"sv ? RootKey::marks
+                : name == "v"sv           ? RootKey::version
+                                          : RootKey::other;
+            if (m_rootKey == RootKey::marks) {
+                m_marksIsObject = false;
+                m_entries.clear();
+                m_places.clear();
+            } else if (m_rootKey == RootKey::version) {
+                m_versionKnown = false;
+            }
+            break;
+        case 2:
+            if (m_inMarks)
+                m_entry = entryOf(toQString(name));
+            break;
+        case 3:
+            if (m_inEntry) {
+                m_field = fieldOf(name);
+                if (m_field < kFields)
+                    m_fields[m_field] = {};
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&)
+    {
+        return false;
+    }
+
+private:
+    enum class RootKey { marks, version, other };
+    enum class Value { null, number, other };
+    struct Field {
+        Value value = Value::null; // absent reads as null
+        int64_t number = 0;
+    };
+    static constexpr std::size_t kFields = 7;
+    static constexpr int kMaxDepth = 512;
+
+    static std::size_t fieldOf(const std::string& name)
+    {
+        static constexpr std::array<std::string_view, kFields> names = { "shown", "dismissed_at_ms",
+            "answered_at_ms", "option", "snoozed_until_ms", "snooze_count", "touched_ms" };
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (std::string_view(name) == names[i])
+                return i;
+        return kFields;
+    }
+    static const char* fieldName(std::size_t field)
+    {
+        static constexpr std::array<const char*, kFields> names = { "shown", "dismissed_at_ms",
+            "answered_at_ms", "option", "snoozed_until_ms", "snooze_count", "touched_ms" };
+        return names[field];
+    }
+
+    // The place of the entry of that id, the first given.
+    std::size_t entryOf(QString id)
+    {
+        const auto [at, added] = m_places.try_emplace(id, m_entries.size());
+        if (added)
+            m_entries.emplace_back(std::move(id), std::nullopt);
+        else
+            m_entries[at->second].second.reset();
+        return at->second;
+    }
+
+    bool number(const Json& value)
+    {
+        if (m_depth == 1 && m_rootKey == RootKey::version) {
+            m_versionKnown = value.get<double>() == 1.0;
+            return true;
+        }
+        if (m_depth != 3 || !m_inEntry || m_field >= kFields)
+            return scalar(Value::number, 0);
+        try {
+            return scalar(Value::number, readInt(value, fieldName(m_field)));
+        } catch (...) {
+            return scalar(Value::other, 0);
+        }
+    }
+
+    bool scalar(Value value, int64_t number)
+    {
+        if (m_depth == 1 && m_rootKey == RootKey::version) {
+            m_versionKnown = false;
+        } else if (m_depth == 3 && m_inEntry && m_field < kFields) {
+            m_fields[m_field] = { value, number };
+        }
+        // A mark given as a single value is no mark.
+        return true;
+    }
+
+    bool open(bool object)
+    {
+        if (++m_depth > kMaxDepth)
+            return false;
+        if (m_depth == 1) {
+            m_rootIsObject = object;
+        } else if (m_depth == 2 && m_rootIsObject && m_rootKey == RootKey::marks) {
+            m_marksIsObject = object;
+            m_inMarks = object;
+        } else if (m_depth == 2 && m_rootKey == RootKey::version) {
+            m_versionKnown = false;
+        } else if (m_depth == 3 && m_inMarks && object) {
+            m_inEntry = true;
+            m_fields.fill({});
+            m_field = kFields;
+        } else if (m_depth == 4 && m_inEntry && m_field < kFields) {
+            m_fields[m_field] = { Value::other, 0 };
+        }
+        return true;
+    }
+
+    bool close()
+    {
+        if (m_depth == 3 && m_inEntry) {
+            m_inEntry = false;
+            m_entries[m_entry].second = markOf();
+        } else if (m_depth == 2) {
+            m_inMarks = false;
+        }
+        --m_depth;
+        return true;
+    }
+
+    std::optional<AppMessageMark> markOf() const
+    {
+        for (const Field& f : m_fields)
+            if (f.value == Value::other)
+                return std::nullopt;
+        const auto optional = [this](std::size_t i) {
+            return m_fields[i].value == Value::number ? std::optional<int64_t>(m_fields[i].number)
+                                                      : std::nullopt;
+        };
+        AppMessageMark mark;
+        mark.shown = optional(0).value_or(0);
+        mark.dismissedAtMs = optional(1);
+        mark.answeredAtMs = optional(2);
+        mark.option = optional(3);
+        mark.snoozedUntilMs = optional(4);
+        mark.snoozeCount = optional(5).value_or(0);
+        mark.touchedMs = optional(6).value_or(0);
+        return mark;
+    }
+
+    int m_depth = 0;
+    bool m_rootIsObject = false;
+    bool m_versionKnown = false;
+    bool m_marksIsObject = false;
+    bool m_inMarks = false;
+    bool m_inEntry = false;
+    RootKey m_rootKey = RootKey::other;
+    std::size_t m_entry = 0;
+    std::size_t m_field = kFields;
+    std::array<Field, kFields> m_fields {};
+    std::vector<std::pair<QString, std::optional<AppMessageMark>>> m_entries;
+    std::unordered_map<QString, std::size_t> m_places;
+};
+
 } // namespace
 
 AppMessageMarks decodeStoredMarks(const QString& text)
 {
-    AppMessageMarks marks;
     if (text.isEmpty())
-        return marks;
-    Json root;
-    try {
-        root = parseJson(text.toStdString());
-    } catch (...) {
-        return marks;
-    }
+        return {};
+    const std::string utf8 = text.toStdString();
+    StoredMarksReader reader;
+    if (!Json::sax_parse(utf8, &reader))
+        return {};
+    return reader.take();
+}
+
+AppMessageMarks storedMarksOf(const Json& root)
+{
+    AppMessageMarks marks;
     if (!root.is_object())
         return marks;
     const auto v = root.find("v");

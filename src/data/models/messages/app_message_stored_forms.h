@@ -16,6 +16,8 @@ using AppMessageMarks = OrderedMap<QString, AppMessageMark>;
 // The stored marks ("app_messages_marks": {"marks": {id: mark}, "v": 1}); text that does not
 // decode gives no marks, and a bad entry is skipped.
 AppMessageMarks decodeStoredMarks(const QString& text);
+// The same over a parsed document.
+AppMessageMarks storedMarksOf(const Json& root);
 QString encodeStoredMarks(const AppMessageMarks& marks);
 
 // The stored feed ("app_messages_feed"): where it came from, when, the clock skew then and the

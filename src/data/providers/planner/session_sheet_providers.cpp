@@ -67,24 +67,27 @@ const state::FutureProviderFamily<std::optional<SessionSheet>, QString> teamSess
         QHash<QString, SessionSheetView> views;
         QHash<QString, QString> playNames;
         QHash<QString, QString> sourceIds;
-        // Each play once, by row id: the cache's own copy, or the one opened here (none when it
-        // does not open).
-        QHash<QString, const Strategy*> opened;
-        std::deque<Strategy> decrypted;
-        // The first listed row of each id, as a plan item takes it.
-        QHash<QString, const TeamStrategy*> rows;
+        // The first listed row of each id, as a plan item takes it, and its play once looked
+        // up: the cache's own copy, or the one opened here (none when it does not open). One
+        // lookup per item.
+        struct Listed {
+            const TeamStrategy* row = nullptr;
+            bool looked = false;
+            const Strategy* play = nullptr;
+        };
+        QHash<QString, Listed> rows;
         rows.reserve(qsizetype(shared.size()));
-        for (const TeamStrategy& row : shared)
-            if (!rows.contains(row.id()))
-                rows.insert(row.id(), &row);
+        for (auto row = shared.rbegin(); row != shared.rend(); ++row)
+            rows.insert(row->id(), Listed { &*row });
+        std::deque<Strategy> decrypted;
         for (const TrainingPlanItem& item : plan->items()) {
-            const TeamStrategy* found = rows.value(item.teamStrategyId());
-            if (!found)
+            const auto listed = rows.find(item.teamStrategyId());
+            if (listed == rows.end())
                 continue;
-            if (found->strategyId())
-                sourceIds.insert(found->id(), *found->strategyId());
-            auto known = opened.constFind(found->id());
-            if (known == opened.constEnd()) {
+            if (!listed->looked) {
+                const TeamStrategy* found = listed->row;
+                if (found->strategyId())
+                    sourceIds.insert(found->id(), *found->strategyId());
                 const Strategy* play = nullptr;
                 if (const auto* display = displays.find(found->id()); display && display->value()) {
                     play = &display->value()->strategy;
@@ -103,9 +106,10 @@ const state::FutureProviderFamily<std::optional<SessionSheet>, QString> teamSess
                         play = nullptr;
                     }
                 }
-                known = opened.insert(found->id(), play);
+                listed->looked = true;
+                listed->play = play;
             }
-            const Strategy* play = *known;
+            const Strategy* play = listed->play;
             if (!play)
                 continue;
             SessionSheetView view;
@@ -131,9 +135,11 @@ const state::FutureProviderFamily<std::optional<SessionSheet>, QString> teamSess
             // Without the team's members every side's player prints as a former member.
             members.clear();
         }
+        // The role's name only for a member without one of their own: it is looked up in the
+        // texts.
         for (const TeamMember& member : members) {
-            memberNames.insert(
-                member.userId(), member.displayName().value_or(displayName(member.role())));
+            const std::optional<QString>& own = member.displayName();
+            memberNames.insert(member.userId(), own ? *own : displayName(member.role()));
         }
         co_return buildTeamSessionSheet(*plan, views, memberNames, playNames, sourceIds);
     }

@@ -1,6 +1,7 @@
 #include "app_messages_test_support.h"
 
 #include "core/network/health/network_health_monitor.h"
+#include "core/platform_errors.h"
 #include "data/providers/network_providers.h"
 
 namespace velmora::testing {
@@ -179,6 +180,34 @@ TEST(AppMessagesStoredForms, MarksAndFeedsDecodeDefensively)
         QStringLiteral(R"({"marks":{"a":{"shown":1},"b":{"shown":"x"},"c":5,"d":{}},"v":1})"));
     EXPECT_EQ(marks.keys(), (std::vector<QString> { "a", "d" }));
     EXPECT_EQ(decodeStoredMarks(encodeStoredMarks(marks)), marks);
+
+    // Read straight from the text, the marks read as their document does: keys given twice,
+    // bad and odd values, entries given as single values, nesting.
+    const char* const texts[] = {
+        R"({"v":1,"marks":{"a":{"shown":1},"b":{"shown":2},"a":{"shown":3}}})",
+        R"({"v":1,"marks":{"a":{"shown":1},"b":{},"a":7}})",
+        R"({"v":1,"marks":{"a":[{"shown":1}],"b":{"shown":"x","shown":4}}})",
+        R"({"v":1,"marks":{"a":{"shown":1}},"marks":{"b":{"touched_ms":2}}})",
+        R"({"v":1,"marks":{"a":{"shown":1}},"marks":3})",
+        R"({"v":1.0,"marks":{"a":{"shown":2.9,"option":null,"x":{"shown":"y"}}}})",
+        R"({"v":1,"v":[1],"marks":{"a":{}}})",
+        R"({"v":"1","marks":{"a":{}}})",
+        R"({"marks":{"a":{"snooze_count":{}}, "b":{"dismissed_at_ms":18446744073709551615}},"v":1})",
+        R"({"marks":{"a":{"answered_at_ms":-5,"snoozed_until_ms":1e3}},"v":1,"w":{"v":2}})",
+        R"([{"v":1,"marks":{"a":{}}}])",
+        R"({"v":1,"marks":{"a":{}}} 1)",
+    };
+    for (const char* text : texts) {
+        const AppMessageMarks read = decodeStoredMarks(QString::fromUtf8(text));
+        AppMessageMarks expected;
+        try {
+            expected = storedMarksOf(parseJson(text));
+        } catch (const FormatError&) {
+            // Text that does not parse gives no marks.
+        }
+        EXPECT_EQ(read, expected) << text;
+        EXPECT_EQ(read.keys(), expected.keys()) << text;
+    }
 
     EXPECT_FALSE(decodeStoredFeed(QStringLiteral(R"({"fetched_at_ms":"1","body":{}})")));
     EXPECT_FALSE(decodeStoredFeed(QStringLiteral(R"({"fetched_at_ms":1,"body":[]})")));
