@@ -1959,8 +1959,10 @@ TEST_F(CommunityScreens, AFailedNextSearchPageOffersRetry)
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(spinner->isVisible()) << "no spinner turns for a page that failed";
     const QStringList texts = shownTexts(&view);
-    EXPECT_TRUE(texts.join('|').contains(QStringLiteral("the connection dropped")))
+    // The failure is told in words meant for people, never the exception's own text.
+    EXPECT_TRUE(texts.join('|').contains(QStringLiteral("Search failed: Network connection error")))
         << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.join('|').contains(QStringLiteral("the connection dropped")));
     QPushButton* retry = nullptr;
     for (QPushButton* button : view.findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("Retry") && button->isVisible())
