@@ -1,4 +1,5 @@
 #include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/support/support_mailto.h"
@@ -60,6 +61,7 @@ Task<bool> ask(QWidget* context, const QString& title, const QString& body,
     QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
+    paintRoundedDialogGround(dialog, 28);
     const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
