@@ -4,6 +4,7 @@
 
 #include "activities/core/activity_registry.h"
 #include "core/text.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/text_input_fix.h"
@@ -91,6 +92,8 @@ CreateTemplateDialog::CreateTemplateDialog(
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(column()->spacing());
     scroll->setWidget(body);
+    // The form stands on the dialog's own ground.
+    leaveScrollUnpainted(scroll);
     column()->addWidget(scroll, 1);
     form->addWidget(heading(browserText("templates.templateName"), this));
     m_name = new QLineEdit(this);

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 
 namespace velmora {
 
@@ -104,6 +105,14 @@ void keepRounded(QPushButton* button, int radius)
     if (first)
         button->installEventFilter(&RoundedButtonFilter::instance());
     RoundedButtonFilter::fit(button);
+}
+
+void leaveScrollUnpainted(QScrollArea* scroll)
+{
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (QWidget* page = scroll->widget())
+        page->setAutoFillBackground(false);
 }
 
 RoundedClip* RoundedClip::apply(

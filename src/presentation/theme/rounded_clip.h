@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPushButton;
+class QScrollArea;
 
 namespace velmora {
 
@@ -21,6 +22,11 @@ void keepRounded(QPushButton* button, int radius);
 // that shape where nothing blends see-through windows. Follows the dialog's size. Call before the
 // dialog is first shown. UI thread.
 void paintRoundedDialogGround(QWidget* dialog, int radius, std::optional<QColor> ground = {});
+
+// Leaves `scroll`, its viewport and the page it holds unpainted, so that the page stands on the
+// ground of what holds it (a dialog's rounded ground). Call after the page is set: setting one
+// makes it fill its background. UI thread.
+void leaveScrollUnpainted(QScrollArea* scroll);
 
 // Rounds a panel's corners over its children, which may fill its square box. Given `behind` (the
 // colour the panel stands on), an overlay raised over the children paints what lies outside the

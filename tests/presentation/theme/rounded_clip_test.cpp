@@ -1,19 +1,29 @@
+#include "core/async/virtual_scheduler.h"
 #include "core/state/provider_container.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/dialogs/backup/backup_dialog.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/dialogs/export/export_video_dialog.h"
+#include "presentation/dialogs/export/session_sheet_dialogs.h"
+#include "presentation/dialogs/restore/restore_dialog.h"
+#include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/video/video_link_dialog.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -157,18 +167,31 @@ TEST(RoundedDialogGround, ADialogWindowShowsWhatLiesBehindInItsCorners)
     EXPECT_TRUE(near(QColor(screen.pixel(at.left() + 2, at.center().y())), ground));
 }
 
-// The editor's dialogs (its shortcuts sheet among them) and the backup and restore dialogs stand on
-// the rounded ground: their corners are see-through, their edge the base surface.
+// Every kind of dialog stands on the rounded ground: its corners are see-through, its edge the
+// base surface.
 TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
 {
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
     state::ProviderContainer container;
     QWidget below;
     below.setGeometry(0, 0, 1000, 800);
     auto* editor = new EditorDialog(QStringLiteral("Keyboard shortcuts"), &below);
     editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    const std::unique_ptr<EditorDialog> ownedEditor(editor);
+    auto* swatches
+        = new SwatchDialog({ 0xFF112233, 0xFF445566 }, 0xFF112233, 300, false, {}, &below);
+    swatches->setAttribute(Qt::WA_DeleteOnClose, false);
+    const std::unique_ptr<SwatchDialog> ownedSwatches(swatches);
     BackupDialog backup(container, {}, &below);
-    const std::unique_ptr<EditorDialog> owned(editor);
-    for (QDialog* dialog : std::initializer_list<QDialog*> { editor, &backup }) {
+    RestoreDialog restore(container, {}, &below);
+    ExportVideoDialog video(container, {}, &below);
+    FullPresetCreationDialog preset(container, &below);
+    VideoLinkDialog link(12, std::nullopt, &below);
+    ExportProgressDialog progress(QStringLiteral("Exporting"));
+    SessionSheetLinksDialog links(SheetLinks::empty());
+    for (QWidget* dialog : std::initializer_list<QWidget*> {
+             editor, swatches, &backup, &restore, &video, &preset, &link, &progress, &links }) {
         dialog->resize(480, 420);
         const QImage picture = dialog->grab().toImage();
         for (const QPoint corner :
@@ -180,6 +203,25 @@ TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
             QColor(picture.pixel(2, picture.height() / 2)).rgb(), currentTheme().baseSurface.rgb())
             << dialog->objectName().toStdString() << ": the ground at its edge";
     }
+}
+
+// A dialog's scroll shows its page only as tall as the page is: no blank beneath it.
+TEST(RoundedDialogGround, TheBackupDialogIsAsTallAsItsPage)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    state::ProviderContainer container;
+    BackupDialog backup(container, {}, nullptr);
+    backup.show();
+    QApplication::processEvents();
+    auto* scroll = backup.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const QWidget* page = static_cast<QStackedWidget*>(scroll->widget())->currentWidget();
+    ASSERT_TRUE(page);
+    const int content = page->hasHeightForWidth() ? page->heightForWidth(page->width())
+                                                  : page->sizeHint().height();
+    EXPECT_EQ(scroll->height(), std::min(content, 360));
+    EXPECT_EQ(backup.height(), backup.sizeHint().height());
 }
 
 } // namespace

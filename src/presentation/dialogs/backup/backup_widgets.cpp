@@ -21,9 +21,63 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
+
+// The pages' scroll: as tall as the shown page, up to `tallest`, beyond which it scrolls. The
+// pages not shown take no room, and the dialog follows the shown page's height.
+class PageScroll final : public QScrollArea {
+public:
+    PageScroll(QDialog* dialog, QStackedWidget* pages, int tallest)
+        : QScrollArea(dialog)
+        , m_tallest(tallest)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(pages);
+        leaveScrollUnpainted(this);
+        setMinimumWidth(420);
+        pages->installEventFilter(this);
+        connect(pages, &QStackedWidget::currentChanged, this, &PageScroll::fitDialog);
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget* page = static_cast<QStackedWidget*>(widget())->currentWidget();
+        const int high = !page          ? 0
+            : page->hasHeightForWidth() ? page->heightForWidth(widget()->width())
+                                        : page->sizeHint().height();
+        return { 420, std::min(high, m_tallest) };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            fitDialog();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fitDialog()
+    {
+        auto* pages = static_cast<QStackedWidget*>(widget());
+        for (int i = 0; i < pages->count(); ++i) {
+            const auto policy
+                = i == pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            if (pages->widget(i)->sizePolicy().verticalPolicy() != policy)
+                pages->widget(i)->setSizePolicy(policy, policy);
+        }
+        updateGeometry();
+        if (window()->isVisible())
+            window()->adjustSize();
+    }
+
+    int m_tallest;
+};
 
 // Material icons.
 constexpr char32_t kKey = 0xE0DA;
@@ -70,7 +124,7 @@ QString backupSizeText(qint64 bytes)
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
 }
 
-BackupDialogParts buildBackupDialogParts(QDialog* dialog, int minimumHeight)
+BackupDialogParts buildBackupDialogParts(QDialog* dialog, int tallest)
 {
     // The rounded dialog ground; the scrolling pages stand on it unpainted.
     paintRoundedDialogGround(dialog, 28);
@@ -82,18 +136,9 @@ BackupDialogParts buildBackupDialogParts(QDialog* dialog, int minimumHeight)
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     layout->addWidget(title);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* pages = new QStackedWidget;
     pages->setFixedWidth(400);
-    scroll->setWidget(pages);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    pages->setAutoFillBackground(false);
-    scroll->setMinimumWidth(420);
-    scroll->setMinimumHeight(minimumHeight);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(new PageScroll(dialog, pages, tallest), 1);
     auto* actions = new QWidget(dialog);
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 8, 0, 0);

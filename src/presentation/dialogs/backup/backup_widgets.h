@@ -34,7 +34,7 @@ struct BackupDialogParts {
     QStackedWidget* pages;
     QWidget* actions;
 };
-BackupDialogParts buildBackupDialogParts(QDialog* dialog, int minimumHeight);
+BackupDialogParts buildBackupDialogParts(QDialog* dialog, int tallest);
 // Empties the row of actions (its buttons go later), leaving the stretch before new ones.
 void clearBackupActions(QWidget* actions);
 // A shown button at the end of the row, of the theme's `kind` ("text", "filled"), or its raised

@@ -1,4 +1,5 @@
 #include "presentation/dialogs/export/export_video_dialog.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
@@ -183,6 +184,7 @@ ExportVideoDialog::ExportVideoDialog(
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("ExportVideoDialog"));
+    paintRoundedDialogGround(this, 28);
     setModal(true);
     setWindowTitle(editorText("export.video.title"));
     // Escape and the close button: Cancel while idle; nothing while rendering (the export cannot
@@ -331,6 +333,7 @@ ExportVideoDialog::ExportVideoDialog(
     column->addWidget(m_failed);
     column->addStretch(1);
     scroll->setWidget(content);
+    leaveScrollUnpainted(scroll);
     scroll->setMinimumWidth(380);
     scroll->setMinimumHeight(420);
     outer->addWidget(scroll, 1);

@@ -2,6 +2,7 @@
 
 #include "presentation/painting/qr_code.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
@@ -69,15 +70,6 @@ routing::Navigator* rootNavigatorOf(QWidget* context)
     return found;
 }
 
-void paintDialogCard(QWidget* widget)
-{
-    QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(currentTheme().baseSurface);
-    painter.drawRoundedRect(QRectF(widget->rect()), 28, 28);
-}
-
 QLabel* sheetLabel(const QString& text, const ThemeTextStyle& style, QColor colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -124,6 +116,7 @@ ExportProgressDialog::ExportProgressDialog(const QString& message, QWidget* pare
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("export_progress_dialog"));
+    paintRoundedDialogGround(this, 28);
     setFocusPolicy(Qt::StrongFocus);
     const AppTheme& theme = currentTheme();
     auto* row = new QHBoxLayout(this);
@@ -136,11 +129,6 @@ ExportProgressDialog::ExportProgressDialog(const QString& message, QWidget* pare
     row->addWidget(sheetLabel(message, theme.texts.bodyMedium, theme.scheme.onSurface, this), 1);
     setMinimumWidth(320);
     setMaximumWidth(480);
-}
-
-void ExportProgressDialog::paintEvent(QPaintEvent*)
-{
-    paintDialogCard(this);
 }
 
 void ExportProgressDialog::keyPressEvent(QKeyEvent* event)
@@ -177,6 +165,7 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sheet_links_dialog"));
+    paintRoundedDialogGround(this, 28);
     const AppTheme& theme = currentTheme();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
@@ -248,11 +237,6 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
     actions->addWidget(exportButton);
     outer->addLayout(actions);
     setFixedWidth(kLinksDialogWidth);
-}
-
-void SessionSheetLinksDialog::paintEvent(QPaintEvent*)
-{
-    paintDialogCard(this);
 }
 
 Task<std::optional<bool>> SessionSheetLinksDialog::show(QWidget* context, SheetLinks links)

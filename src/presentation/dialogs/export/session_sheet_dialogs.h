@@ -35,7 +35,6 @@ public:
     static Task<void> runVoid(QWidget* context, QString message, std::function<Task<void>()> task);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -50,9 +49,6 @@ public:
 
     // True: print the codes, false: export without them, none: cancelled or dismissed.
     static Task<std::optional<bool>> show(QWidget* context, SheetLinks links);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_withCodes = false;

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/sharing/share_strategy_dialog.h"
 
 #include "presentation/dialogs/sharing/share_to_team_dialog.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/home/coach_home_markers.h"
@@ -1221,10 +1222,9 @@ QWidget* ShareStrategyDialog::buildQrContent()
         dense->setWidgetResizable(true);
         dense->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         dense->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        dense->viewport()->setAutoFillBackground(false);
         auto* denseColumn = new QWidget(dense);
-        denseColumn->setAutoFillBackground(false);
         dense->setWidget(denseColumn);
+        leaveScrollUnpainted(dense);
         auto* inside = new QVBoxLayout(denseColumn);
         inside->setContentsMargins(0, 8, 0, 8);
         inside->setSpacing(8);

@@ -1,4 +1,5 @@
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "core/network/error_text.h"
 #include "presentation/dialogs/dialog_leave.h"
@@ -279,6 +280,7 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     setModal(true);
     setWindowTitle(editorText("visibility.createVisibilityPreset"));
     resize(700, 700);
+    paintRoundedDialogGround(this, 28);
     const AppTheme& theme = currentTheme();
     // The form shows while the open play is there; a ring while it loads, a line when it failed
     // or there is none.
@@ -509,6 +511,7 @@ void FullPresetCreationDialog::rebuildLists()
         list->setContentsMargins(0, 16, 0, 0);
         list->setSpacing(0);
         scroll->setWidget(page);
+        leaveScrollUnpainted(scroll);
         if (rows.empty()) {
             auto* icon = new IconLabel(emptyGlyph, 64, page);
             icon->setColor(card_style::faded(theme.scheme.onSurfaceVariant, 0.5));

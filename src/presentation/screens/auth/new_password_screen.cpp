@@ -1,4 +1,5 @@
 #include "presentation/screens/auth/new_password_screen.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "core/async/scheduler.h"
 #include "core/date_time.h"
@@ -422,6 +423,7 @@ Task<void> NewPasswordScreen::showReplacementCodeDialog(QString code)
     dialog->setWindowTitle(browserText("auth.newRecoveryCode"));
     dialog->setModal(true);
     dialog->setMinimumWidth(420);
+    paintRoundedDialogGround(dialog, 28);
     auto* column = new QVBoxLayout(dialog);
     column->setSpacing(12);
     column->addWidget(authText(

@@ -1,4 +1,5 @@
 #include "presentation/screens/auth/sign_up_form.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/assets/asset_bundle.h"
@@ -351,6 +352,7 @@ Task<void> SignUpForm::showLegalDocument(QString title, QString name)
     dialog->setWindowTitle(title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(560, 560);
+    paintRoundedDialogGround(dialog, 28);
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(authText(title, currentTheme().texts.titleLarge, dialog, true, {}, false));
     auto* document = new QTextBrowser(dialog);

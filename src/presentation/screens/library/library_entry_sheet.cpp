@@ -9,6 +9,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/library/sheet_labels.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
@@ -171,11 +172,10 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_column->setContentsMargins(0, 0, 0, 16);
     m_column->setSpacing(0);
     m_scroll->setWidget(m_content);
+    leaveScrollUnpainted(m_scroll);
     m_fade = new EdgeFadeScrollHint(m_scroll, { .color = surface, .depth = 24 }, this);
 
     // The field picture on its dark backdrop.
@@ -185,6 +185,8 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     QPalette dark = m_picture->palette();
     dark.setColor(QPalette::Window, browserThumbnailBackground());
     m_picture->setPalette(dark);
+    // The sheet's top corners are rounded: the picture under them is cut to them.
+    RoundedClip::apply(m_picture, 16, std::nullopt, RoundedClip::Corners::top);
     auto* pictureLayout = new QVBoxLayout(m_picture);
     pictureLayout->setContentsMargins(0, 0, 0, 0);
     pictureLayout->addWidget(

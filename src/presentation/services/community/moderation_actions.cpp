@@ -13,6 +13,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/services/community/report_by_email.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/community/community_parts.h"
@@ -47,6 +48,7 @@ Task<bool> ask(QWidget* context, const QString& title, const QString& body,
     QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
+    paintRoundedDialogGround(dialog, 28);
     const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);

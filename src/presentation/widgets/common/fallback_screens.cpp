@@ -196,8 +196,8 @@ Task<void> DeviceSafeLockedApp::confirmReset()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("resetConfirmation"));
     dialog->setWindowTitle(tr18("deviceSafe.locked.resetTitle"));
-    dialog->setStyleSheet(
-        QStringLiteral("QDialog { background: #1E1B33; } QLabel { color: #FFFFFF; }"));
+    paintRoundedDialogGround(dialog, 28, QColor(0x1E, 0x1B, 0x33));
+    dialog->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; }"));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 16);
     auto* title = new QLabel(tr18("deviceSafe.locked.resetTitle"));

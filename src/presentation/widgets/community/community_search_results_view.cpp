@@ -6,6 +6,7 @@
 #include "data/providers/community/community_filter_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/route_location.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/sport_icon.h"
@@ -144,8 +145,10 @@ public:
         row->setSpacing(12);
         auto* still
             = new CommunityThumbnailWidget(container, post.id(), post.activityId(), {}, this);
+        still->setObjectName(QStringLiteral("resultStill"));
         still->setFixedSize(56, 56);
         still->setAttribute(Qt::WA_TransparentForMouseEvents);
+        RoundedClip::apply(still, 8);
         row->addWidget(still);
         auto* middle = new QVBoxLayout;
         middle->setSpacing(2);

@@ -4,6 +4,7 @@
 #include "data/services/sync/conflict_resolver_service.h"
 #include "data/services/sync/sync_engine_service.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -89,11 +90,9 @@ SyncConflictDialog::SyncConflictDialog(state::ProviderContainer& container, Sync
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    QWidget* body = buildBody();
-    body->setAutoFillBackground(false);
-    scroll->setWidget(body);
+    scroll->setWidget(buildBody());
+    leaveScrollUnpainted(scroll);
     outer->addWidget(scroll);
     m_scroll = scroll;
     setResolving(false);

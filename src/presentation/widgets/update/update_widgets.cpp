@@ -1,4 +1,5 @@
 #include "presentation/widgets/update/update_widgets.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "data/providers/update/app_update_controller.h"
 #include "data/services/update/update_settings.h"
@@ -310,9 +311,9 @@ Task<void> showWhatsNewDialog(
         = editorText("appUpdate.whatsNewTitle", { { "version", whatsNew.version } });
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(520);
+    paintRoundedDialogGround(dialog, 28, theme.scheme.surfaceContainerHigh);
     dialog->setStyleSheet(
-        QStringLiteral("QDialog { background: %1; } QLabel { color: %2; }")
-            .arg(theme.scheme.surfaceContainerHigh.name(), theme.scheme.onSurface.name()));
+        QStringLiteral("QLabel { color: %1; }").arg(theme.scheme.onSurface.name()));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);

@@ -1,4 +1,5 @@
 #include "presentation/widgets/video/video_link_dialog.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
@@ -29,6 +30,7 @@ VideoLinkDialog::VideoLinkDialog(
 {
     setModal(true);
     setWindowTitle(editorText("fieldEditor.videoReference.linkTitle"));
+    paintRoundedDialogGround(this, 28);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);

@@ -38,6 +38,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -571,6 +572,32 @@ TEST_F(CommunityPaging, SearchResultCardsAreRaisedAndOutlinedInHighContrastOnly)
         EXPECT_EQ(outlinedAsCard(cards.front()), contrast);
         EXPECT_EQ(raisedAsCard(cards.front()), contrast);
     }
+}
+
+// A result's still is cut to its rounded corners: the card's own ground shows in them.
+TEST_F(CommunityPaging, SearchResultStillsAreCutToTheirRoundedCorners)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->found = postsOf(2, "s");
+    CommunitySearchResultsView view(container(), router.get(), host.get());
+    view.resize(800, 600);
+    view.show();
+    container().notifier(communitySearchTextProvider)->setSearchText(QStringLiteral("pass"));
+    advance(400ms);
+    ASSERT_EQ(view.shows(), CommunitySearchResultsView::Shows::results);
+    auto* card = view.findChild<QWidget*>(QStringLiteral("searchResultCard"));
+    ASSERT_TRUE(card);
+    auto* still = card->findChild<QWidget*>(QStringLiteral("resultStill"));
+    ASSERT_TRUE(still);
+    ASSERT_EQ(still->size(), QSize(56, 56));
+    const QImage picture = card->grab().toImage();
+    const QRect at(still->mapTo(card, QPoint(0, 0)), still->size());
+    // The card's ground just left of the still, and what the still draws in its middle.
+    const QRgb ground = picture.pixel(at.left() - 3, at.center().y());
+    for (const QPoint corner : { at.topLeft(), at.topRight(), at.bottomLeft(), at.bottomRight() })
+        EXPECT_EQ(picture.pixel(corner), ground) << corner.x() << "," << corner.y();
+    // Away from the corners, the still's own picture.
+    EXPECT_NE(picture.pixel(at.center()), ground);
 }
 
 // The gallery's filter bar casts the theme's scrolled elevation once search results scroll

@@ -848,6 +848,36 @@ TEST_F(EntrySheetBody, TheLoadingBarsFollowTheSheetsWidth)
     }
 }
 
+// The sheet's top corners are rounded over its picture: what the sheet stands on shows in them,
+// the picture only inside them.
+TEST_F(EntrySheetBody, ThePictureIsCutToTheSheetsRoundedTopCorners)
+{
+    LibraryEntrySheet* sheet = build(std::nullopt, entry("x", "soccer", DefaultEntryKind::drill));
+    QWidget below;
+    below.setAutoFillBackground(true);
+    QPalette palette = below.palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    below.setPalette(palette);
+    below.resize(620, 700);
+    sheet->setParent(&below);
+    sheet->setGeometry(10, 10, 600, 680);
+    below.show();
+    QApplication::processEvents();
+    auto* picture = sheet->findChild<QWidget*>(QStringLiteral("entryPicture"));
+    ASSERT_TRUE(picture);
+    const QImage image = below.grab().toImage();
+    const QRect at(picture->mapTo(&below, QPoint(0, 0)), picture->size());
+    // What the sheet stands on, where the sheet is not.
+    const QRgb beneath = image.pixel(2, 2);
+    EXPECT_EQ(image.pixel(at.left() + 1, at.top() + 1), beneath);
+    EXPECT_EQ(image.pixel(at.right() - 1, at.top() + 1), beneath);
+    // Below the corners and across the top between them, the picture.
+    EXPECT_NE(image.pixel(at.left() + 1, at.top() + 30), beneath);
+    EXPECT_NE(image.pixel(at.center().x(), at.top() + 1), beneath);
+    EXPECT_NE(image.pixel(at.left() + 1, at.bottom() - 1), beneath);
+    sheet->setParent(nullptr);
+}
+
 TEST_F(EntrySheetBody, NoSheetShowsNoBodyAndAFilledSetUpShowsItsChips)
 {
     EXPECT_EQ(build(std::nullopt, entry("x", "soccer", DefaultEntryKind::play))->body(),

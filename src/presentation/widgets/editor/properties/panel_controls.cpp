@@ -1,4 +1,5 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "presentation/theme/theme_style.h"
 
@@ -230,6 +231,7 @@ SwatchDialog::SwatchDialog(const std::vector<int64_t>& colors, int64_t current, 
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(editorText("fieldEditor.properties.chooseColor"));
+    paintRoundedDialogGround(this, 28);
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(editorText("fieldEditor.properties.chooseColor"), this);
     QFont font = title->font();
@@ -260,6 +262,7 @@ SwatchDialog::SwatchDialog(const std::vector<int64_t>& colors, int64_t current, 
         m_swatches.push_back(swatch);
     }
     scroll->setWidget(grid);
+    leaveScrollUnpainted(scroll);
     column->addWidget(scroll);
     if (!closeOnPick) {
         auto* done = new QPushButton(editorText("general.done"), this);
