@@ -56,59 +56,73 @@ QStringView view(std::u16string_view text)
 
 } // namespace
 
-// Open addressing over the packed key texts: a lookup reads one probe run of a small array and
-// one key text, where a node-based hash would add a trip to a node and to a scattered key.
+// Open addressing over the packed key texts. A probe is one 32-bit word (the entry's index and
+// high bits of the key's hash), so the probe array of thousands of keys stays in the core's
+// near caches; a lookup then reads one key's start and its text, which lie in index order.
 struct LanguageTable::KeyIndex {
-    struct Probe {
-        uint32_t tag; // high half of the key's hash
-        int32_t index; // -1: empty
-        uint32_t offset; // of the key text in `keys`
-        uint32_t length;
-    };
-    std::u16string keys;
-    std::vector<Probe> probes;
+    std::u16string keys; // every key's text, in index order
+    std::vector<uint32_t> starts; // of key i in `keys`; one more at the end
+    std::vector<uint32_t> probes; // 0: empty, else the tag above `indexBits`, index + 1 below
     size_t mask = 0;
+    int indexBits = 0;
 
     // The process seed: Qt hashes seeded keys with its fast hardware path.
     static size_t hashOf(QStringView key) { return qHash(key, QHashSeed::globalSeed()); }
 
+    uint32_t tagOf(size_t hash) const
+    {
+        return static_cast<uint32_t>(uint64_t(hash) >> (32 + indexBits)) << indexBits;
+    }
+
     explicit KeyIndex(const std::vector<const TextEntry*>& entries)
     {
+        // Index + 1 below the tag; a table of 2^31 keys or more is far beyond any language.
+        if (entries.size() >= (size_t(1) << 31))
+            throw FormatError(QStringLiteral("Too many text keys"));
+        while ((size_t(1) << indexBits) <= entries.size())
+            ++indexBits;
         size_t length = 0;
         for (const TextEntry* entry : entries)
             length += entry->key.size();
         keys.reserve(length);
+        starts.reserve(entries.size() + 1);
         size_t capacity = 16;
         while (capacity < entries.size() * 2)
             capacity *= 2;
-        probes.assign(capacity, Probe { 0, -1, 0, 0 });
+        probes.assign(capacity, 0);
         mask = capacity - 1;
         for (size_t i = 0; i < entries.size(); ++i) {
-            const auto offset = static_cast<uint32_t>(keys.size());
-            keys.append(entries[i]->key);
             const QStringView key = view(entries[i]->key);
+            // Sought among the keys before it, whose ends need its start in place.
+            starts.push_back(static_cast<uint32_t>(keys.size()));
+            keys.append(entries[i]->key);
             if (find(key) >= 0)
                 throw FormatError(QStringLiteral("Duplicate text key"), key.toString());
             const size_t hash = hashOf(key);
             size_t at = hash & mask;
-            while (probes[at].index >= 0)
+            while (probes[at] != 0)
                 at = (at + 1) & mask;
-            probes[at] = Probe { static_cast<uint32_t>(uint64_t(hash) >> 32),
-                static_cast<int32_t>(i), offset, static_cast<uint32_t>(key.size()) };
+            probes[at] = tagOf(hash) | static_cast<uint32_t>(i + 1);
         }
+        starts.push_back(static_cast<uint32_t>(keys.size()));
     }
 
     int find(QStringView key) const
     {
         const size_t hash = hashOf(key);
-        const auto tag = static_cast<uint32_t>(uint64_t(hash) >> 32);
+        const uint32_t tag = tagOf(hash);
+        const uint32_t low = (uint32_t(1) << indexBits) - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            const Probe& probe = probes[at];
-            if (probe.index < 0)
+            const uint32_t probe = probes[at];
+            if (probe == 0)
                 return -1;
-            if (probe.tag == tag && probe.length == static_cast<uint32_t>(key.size())
-                && QStringView(keys.data() + probe.offset, key.size()) == key)
-                return probe.index;
+            if ((probe & ~low) != tag)
+                continue;
+            const uint32_t index = (probe & low) - 1;
+            const uint32_t start = starts[index];
+            if (starts[index + 1] - start == static_cast<uint32_t>(key.size())
+                && QStringView(keys.data() + start, key.size()) == key)
+                return static_cast<int>(index);
         }
     }
 };

@@ -94,7 +94,8 @@ QByteArray StrategyEncoderService::compressedLinkPayload(const Strategy& strateg
 {
     const QByteArray payload
         = sharing::encodeToBinary(prepareStrategyForEncoding(strategy, canEdit), PayloadKind::link);
-    return deflateZlib(payload, 9);
+    // The link's length limits what a QR code holds: the smallest stream any zlib reader reads.
+    return deflateZlibSmallest(payload);
 }
 
 QString StrategyEncoderService::deepLinkOf(const Strategy& strategy, bool canEdit)
