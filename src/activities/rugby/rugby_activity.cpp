@@ -96,8 +96,8 @@ void RugbyActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ba
     canvas.setBrush(gradient);
     canvas.drawEllipse(oval);
 
-    QPen seam(Qt::black);
-    seam.setWidthF(0.8 * scale);
+    // Flat ends: the seams stop at 0.4 r, where they stand out of the oval.
+    QPen seam(Qt::black, 0.8 * scale, Qt::SolidLine, Qt::FlatCap);
     canvas.setPen(seam);
     canvas.setBrush(Qt::NoBrush);
     for (double x : { -0.7 * r, 0.7 * r }) {

@@ -34,7 +34,8 @@ void VolleyballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
     const QColor marking = markingColor();
     QPen linePen(marking, lineWidth * pixelsPerMeter, Qt::SolidLine, Qt::FlatCap);
     QPen netPen(marking, netLineWidth * pixelsPerMeter, Qt::SolidLine, Qt::FlatCap);
-    canvas.save();
+    // Scoped: a damaged switch below throws, and the painter must go back as it came.
+    PainterStateGuard court(canvas);
     canvas.setRenderHint(QPainter::Antialiasing);
 
     if (boolProperty("showAttackZones", true)) {
@@ -72,7 +73,6 @@ void VolleyballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
             canvas.drawLine(atMetres(x, W - m), atMetres(x, W));
         }
     }
-    canvas.restore();
 }
 
 } // namespace velmora

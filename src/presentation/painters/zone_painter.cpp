@@ -32,7 +32,7 @@ void drawZone(QPainter& canvas, const QPainterPath& shape, const QRectF& pattern
     drawPattern(canvas, patternRect, style.fillPattern, style.strokeColor);
     canvas.restore();
     canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(argbColor(style.strokeColor), style.strokeWidth * scale));
+    canvas.setPen(outlinePen(style.strokeColor, style.strokeWidth * scale));
     canvas.drawPath(shape);
     canvas.restore();
 }
@@ -57,13 +57,23 @@ void paintZone(QPainter& canvas, const QPainterPath& shape, const QRectF& patter
         appendKey(key, e.x);
         appendKey(key, e.y);
     }
-    const double margin = std::abs(style.strokeWidth * scale) / 2 + 1;
+    // A kept miter reaches at most the limit's half pen widths past its vertex.
+    const double margin = outlineMiterLimit * std::abs(style.strokeWidth * scale) / 2 + 1;
     const QRectF bounds = shape.controlPointRect().adjusted(-margin, -margin, margin, margin);
     LayerCache::instance().paint(
         canvas, key, bounds, [&](QPainter& p) { drawZone(p, shape, patternRect, style, scale); });
 }
 
 } // namespace
+
+QPen outlinePen(int64_t color, double width)
+{
+    // Sharp corners up to a miter four pen widths long, bevelled beyond: a polygon's outline
+    // keeps its vertices (the pen's own join would bevel every one).
+    QPen pen(argbColor(color), width, Qt::SolidLine, Qt::SquareCap, Qt::SvgMiterJoin);
+    pen.setMiterLimit(outlineMiterLimit);
+    return pen;
+}
 
 void drawPattern(QPainter& canvas, const QRectF& rect, const QString& pattern, int64_t color)
 {

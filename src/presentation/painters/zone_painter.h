@@ -11,6 +11,7 @@
 #include <vector>
 
 class QPainter;
+class QPen;
 
 // Area highlights and polygons, drawn from their own field-normalised properties: fill, a
 // hatching in the stroke colour clipped to the zone, the outline and a centred label.
@@ -30,6 +31,10 @@ void renderAreaHighlight(QPainter& canvas, QSizeF canvasSize, const Json& bounds
 // Vertices without finite x and y are skipped; fewer than 3 draw nothing.
 void renderPolygonAnnotation(QPainter& canvas, QSizeF canvasSize, const Json& vertices,
     const ZoneStyle& style, double scale, double viewRotation);
+// A zone's outline: sharp corners while their miter is at most outlineMiterLimit pen widths
+// long, bevelled beyond.
+inline constexpr double outlineMiterLimit = 4.0;
+QPen outlinePen(int64_t color, double width);
 // 45-degree lines 10 px apart, width 1, the colour at opacity 0.25; "crosshatch" adds the
 // other diagonal; any other pattern draws none.
 void drawPattern(QPainter& canvas, const QRectF& rect, const QString& pattern, int64_t color);

@@ -5,6 +5,7 @@
 #include "presentation/painters/drawing_painter.h"
 #include "presentation/painters/label_painter.h"
 #include "presentation/painters/measure_painter.h"
+#include "presentation/painters/zone_painter.h"
 #include "presentation/painting/field_measurement.h"
 #include "presentation/painting/text_painter_cache.h"
 
@@ -297,11 +298,14 @@ void addPolygon(ShapeExtent& extent, const View& view, const StrategyObject& obj
     if (points.size() < 3)
         return;
     const ZoneLook look = zoneLook(object);
-    // Bevelled joins: the outline's corners are its edges' ends moved half the pen across them.
+    // The outline's corners are its edges' ends moved half the pen across them, and the tip of
+    // each miter the outline pen keeps (the others are bevelled); a sharp tip's smoothing may
+    // touch the pixel beyond it.
     const double pen = view.penReach(look.strokeWidth * view.scale);
-    for (qsizetype i = 0; i < points.size(); ++i) {
+    const qsizetype n = points.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const QPointF a = points[i];
-        const QPointF b = points[(i + 1) % points.size()];
+        const QPointF b = points[(i + 1) % n];
         const double length = QLineF(a, b).length();
         if (!(length > 0)) {
             extent.add(a, pen);
@@ -310,6 +314,17 @@ void addPolygon(ShapeExtent& extent, const View& view, const StrategyObject& obj
         const QPointF across = QPointF(a.y() - b.y(), b.x() - a.x()) * (pen / length);
         for (const QPointF& corner : { a + across, a - across, b + across, b - across })
             extent.add(corner, 0);
+        const QPointF c = points[(i + 2) % n];
+        const double next = QLineF(b, c).length();
+        if (!(next > 0))
+            continue;
+        const QPointF in = (b - a) / length;
+        const QPointF out = (c - b) / next;
+        const double halfSine = std::sqrt(std::max(0.0, (1 + QPointF::dotProduct(in, out)) / 2));
+        const QPointF outward = in - out;
+        const double outwardLength = std::hypot(outward.x(), outward.y());
+        if (halfSine * ZonePainter::outlineMiterLimit >= 1 && outwardLength > 0)
+            extent.add(b + outward * (pen / halfSine / outwardLength), 0.5 * view.pixel);
     }
     const QRectF box = points.boundingRect();
     QPointF mean(0, 0);

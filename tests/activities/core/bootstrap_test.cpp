@@ -167,5 +167,31 @@ TEST(FieldSettings, AnEmptyOrWrongSettingTakesItsDefaultInEverySport)
     }
 }
 
+// A field that fails on a damaged setting still hands the painter back as it came: the objects
+// painted after it keep the caller's frame.
+TEST(FieldSettings, AFieldThatFailsLeavesThePainterAsItFoundIt)
+{
+    for (const auto& activity : test::registeredActivities().getAllActivities()) {
+        const FieldConfiguration field = activity->createDefaultFieldConfiguration();
+        for (const auto& [key, value] : field.sportSpecificProperties().json().items()) {
+            if (!value.is_number() && !value.is_boolean())
+                continue;
+            SCOPED_TRACE(activity->id().toStdString() + " " + key);
+            const FieldConfiguration damaged = test::withSettings(
+                field, { { key, value.is_number() ? Json("wide") : Json(7) } });
+            const FieldRendererComponent editor(
+                std::shared_ptr<const FieldRendererBase>(activity->createFieldRenderer(damaged)),
+                nullptr, damaged);
+            QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            painter.save();
+            painter.translate(13, 7);
+            editor.paintUncached(painter, QSizeF(60, 40));
+            painter.restore();
+            EXPECT_TRUE(painter.worldTransform().isIdentity());
+        }
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -194,5 +194,28 @@ TEST(RugbyActivityTest, TopDownBallIsAnOvalTwiceAsLongAsTall)
     EXPECT_GT(image.pixelColor(30 + 19, 30).alpha(), 0); // the long axis reaches r
 }
 
+TEST(RugbyActivityTest, EndSeamsStopAtFourTenthsOfTheRadius)
+{
+    // At x = 0.7 r the seams stand out of the oval: their ends show on the ground around it.
+    const RugbyActivity rugby;
+    const double r = 100;
+    const double scale = 10; // seam stroke 8 px
+    QImage image(240, 160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(120, 80);
+    rugby.renderBallOnField(painter, rugby.createBall(), {}, r, scale);
+    painter.end();
+    for (const double x : { -0.7 * r, 0.7 * r }) {
+        for (const double y : { -0.4 * r, 0.4 * r }) {
+            const int px = static_cast<int>(120 + x);
+            const int inside = static_cast<int>(80 + y * 0.95);
+            const int beyond = static_cast<int>(80 + y * 1.08); // 3.2 px past the end
+            EXPECT_GT(image.pixelColor(px, inside).alpha(), 200) << x << ", " << y;
+            EXPECT_EQ(image.pixelColor(px, beyond).alpha(), 0) << x << ", " << y;
+        }
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -221,6 +221,32 @@ TEST(ZonePainter, PolygonNeedsThreeFiniteVerticesAndIsLabelledAtTheirMean)
     EXPECT_FALSE(isRed(drawn.pixel(200, 110)));
 }
 
+TEST(ZonePainter, APolygonsOutlineHasSharpCorners)
+{
+    // Outlines 10 px wide with nothing inside, on a 500 x 500 canvas.
+    const auto outline = [](const Json& vertices) {
+        return paint(
+            [&](QPainter& p) {
+                ZonePainter::renderPolygonAnnotation(p, QSizeF(500, 500), vertices,
+                    ZonePainter::ZoneStyle { 0x00000000, blue, QStringLiteral("solid"), 10, {} }, 1,
+                    0);
+            },
+            QSize(500, 500));
+    };
+    // A right angle at (100, 100): the mitred corner fills the outer square (95..100, 95..100),
+    // a bevel would cut it off.
+    const QImage corner = outline(Json::array({ Json { { "x", 0.2 }, { "y", 0.2 } },
+        Json { { "x", 0.6 }, { "y", 0.2 } }, Json { { "x", 0.2 }, { "y", 0.6 } } }));
+    EXPECT_EQ(corner.pixel(96, 96), qRgb(0, 0, 255));
+    EXPECT_EQ(corner.pixel(94, 94), white); // beyond the stroke
+    // A corner sharper than the miter limit (a tip 12 half pens out) is bevelled, not drawn as
+    // a long spike.
+    const QImage spike = outline(Json::array({ Json { { "x", 0.2 }, { "y", 0.5 } },
+        Json { { "x", 0.8 }, { "y", 0.45 } }, Json { { "x", 0.8 }, { "y", 0.55 } } }));
+    EXPECT_EQ(spike.pixel(103, 250), qRgb(0, 0, 255));
+    EXPECT_EQ(spike.pixel(80, 250), white);
+}
+
 TEST(LabelPainter, CentredLabelStartsAtAQuarterOfTheBoxAndShrinksTo8)
 {
     EXPECT_DOUBLE_EQ(
