@@ -1,41 +1,37 @@
 #include "presentation/services/nudge_tracker.h"
 
-#include "core/state/future_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 
 namespace velmora {
 
-std::set<QString> NudgeTracker::build()
+Task<NudgeTracker::Shown> NudgeTracker::build()
 {
-    load().then([](const Task<void>& done) { (void)done.error(); });
-    return {};
+    Task<std::shared_ptr<StorageRepository>> opening = ref().watchFuture(storageRepositoryProvider);
+    const std::shared_ptr<StorageRepository> storage = co_await opening;
+    Shown shown;
+    for (const QString& id : kIds) {
+        Task<std::optional<bool>> reading = storage->metadata().getValue<bool>(keyOf(id));
+        shown[id] = co_await reading == std::optional(true) || m_marked.contains(id);
+    }
+    co_return shown;
 }
 
-Task<void> NudgeTracker::load()
+bool NudgeTracker::wasShown(const QString& id) const
 {
-    const int generation = ++m_generation;
-    const state::Ref held = ref();
-    const std::shared_ptr<StorageRepository> storage
-        = co_await held.watchFuture(storageRepositoryProvider);
-    std::set<QString> shown;
-    for (const QString& id : kIds) {
-        if (co_await storage->metadata().getValue<bool>(keyOf(id)) == std::optional(true))
-            shown.insert(id);
-    }
-    if (!held.mounted() || generation != m_generation)
-        co_return;
-    std::set<QString> next = hasState() ? state() : std::set<QString>();
-    next.insert(shown.begin(), shown.end());
-    setState(next);
+    if (!hasState() || !state().hasValue())
+        return false;
+    const auto found = state().value()->find(id);
+    return found != state().value()->end() && found->second;
 }
 
 void NudgeTracker::addShown(const QString& id)
 {
-    std::set<QString> next = hasState() ? state() : std::set<QString>();
-    next.insert(id);
-    setState(next);
+    m_marked.insert(id);
+    Shown next = hasState() && state().hasValue() ? *state().value() : Shown();
+    next[id] = true;
+    setState(state::AsyncValue<Shown>::data(std::move(next)));
 }
 
 Task<void> NudgeTracker::markShown(const QString& id)
@@ -60,17 +56,22 @@ Task<void> NudgeTracker::markShown(const QString& id)
 
 Task<void> NudgeTracker::finishMark(Task<void> stored, QString id)
 {
+    const auto alive = keepAlive();
     co_await stored;
-    addShown(id);
+    if (mounted())
+        addShown(id);
 }
 
 Task<void> NudgeTracker::markShownLater(QString id)
 {
+    const auto alive = keepAlive();
     // The storage's own failure ("NOT_INITIALIZED") comes before anything is stored.
-    const std::shared_ptr<StorageRepository> repository
-        = co_await ref().readFuture(storageRepositoryProvider);
-    co_await repository->metadata().setValue(keyOf(id), true);
-    addShown(id);
+    Task<std::shared_ptr<StorageRepository>> opening = ref().readFuture(storageRepositoryProvider);
+    const std::shared_ptr<StorageRepository> repository = co_await opening;
+    Task<void> writing = repository->metadata().setValue(keyOf(id), true);
+    co_await writing;
+    if (mounted())
+        addShown(id);
 }
 
 } // namespace velmora

@@ -1,12 +1,14 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_contrast.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -135,6 +137,31 @@ TEST_F(FeedbackWidgetsTest, AGroupPulsesUpAndDownEvery600Milliseconds)
     setMotion(true);
     EXPECT_FALSE(group.isPulsing());
     EXPECT_EQ(inside->pulse(), 0.5);
+}
+
+// The palettes give every surface container one colour; the pulse still moves between two
+// shades that stand visibly apart, in every theme, as drawn.
+TEST_F(FeedbackWidgetsTest, ThePulseMovesBetweenTwoVisiblyDifferentShadesInEveryTheme)
+{
+    for (const testing::NamedTheme& each : testing::everyTheme()) {
+        SCOPED_TRACE(each.name.toStdString());
+        AppTheme theme = each.theme;
+        theme.motion = MotionScale { .reduced = false };
+        ThemeHost::instance().setTheme(theme, false);
+        SkeletonGroup group;
+        auto* bar = new Skeleton({ .height = 20 }, &group);
+        group.resize(120, 20);
+        bar->resize(120, 20);
+        const auto drawnAt = [&] { return bar->grab().toImage().pixelColor(60, 10); };
+        scheduler.advance(600ms);
+        ASSERT_NEAR(bar->pulse(), 1.0, 0.05);
+        const QColor risen = drawnAt();
+        scheduler.advance(600ms);
+        ASSERT_NEAR(bar->pulse(), 0.0, 0.05);
+        const QColor fallen = drawnAt();
+        EXPECT_GE(Tones::contrastRatio(risen, fallen), 1.14)
+            << risen.name().toStdString() << " ~ " << fallen.name().toStdString();
+    }
 }
 
 TEST_F(FeedbackWidgetsTest, SeveralLinesAreFullWidthBarsEightApartButTheLast)

@@ -17,6 +17,9 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/tutorial/showcase_with_dismiss.h"
+#include "presentation/widgets/tutorial/themed_showcase.h"
+#include "presentation/widgets/tutorial/tour_overlay.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/pending_work.h"
 
@@ -172,6 +175,65 @@ TEST_F(BottomNavTest, DuringTheTourStepTheCentreButtonIgnoresTaps)
     container.notifier(centerFabShowcaseActiveProvider)->set(true);
     bar->pressCenter();
     settle();
+    EXPECT_FALSE(bar->isExpanded());
+}
+
+// The round button overhangs the bar: the bar's tour step cuts it out of the veil in a circle 6
+// wider than the button, while the bubble stays the bar's.
+TEST_F(BottomNavTest, TheBarsTourStepAlsoLightsTheCentreButtonInACircle)
+{
+    AppBottomNav* bar = open(QStringLiteral("/coach"));
+    ASSERT_NE(bar, nullptr);
+    ShowcaseWithDismiss* host = ShowcaseWithDismiss::of(bar);
+    ASSERT_NE(host, nullptr);
+    host->start({ CoachWelcomeScreenV2::navigationKey });
+    settle();
+    TourOverlay* overlay = host->overlay();
+    ASSERT_EQ(overlay->currentKey(), std::optional(CoachWelcomeScreenV2::navigationKey));
+    QWidget* screen = overlay->parentWidget();
+    const QRect barRect(bar->mapTo(screen, QPoint()), bar->size());
+    EXPECT_EQ(overlay->highlight(), std::optional(barRect)) << "the bubble is the bar's";
+    EXPECT_EQ(overlay->bubble()->findChild<QLabel*>(QStringLiteral("tourTitle"))->text(),
+        QStringLiteral("Your Navigation"));
+
+    const std::vector<TourLinkedHighlight> linked = overlay->linkedHighlights();
+    ASSERT_EQ(linked.size(), 1u);
+    const QRect button(
+        bar->mapTo(screen, bar->centerButtonRect().topLeft()), bar->centerButtonRect().size());
+    EXPECT_EQ(linked[0].box, QRectF(button.marginsAdded(QMargins(6, 6, 6, 6))));
+    EXPECT_EQ(linked[0].shape.kind, TourHighlightShape::Kind::circle);
+
+    QImage veil(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    veil.fill(Qt::transparent);
+    overlay->render(&veil, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QPointF centre = linked[0].box.center();
+    const double radius = linked[0].box.width() / 2;
+    struct Probe {
+        const char* where;
+        QPointF at;
+        bool veiled;
+    };
+    const Probe probes[] = {
+        { "inside the circle, above the bar", centre - QPointF(0, radius - 4), false },
+        { "beside the circle, above the bar", QPointF(centre.x() - radius - 8, barRect.top() - 4),
+            true },
+        { "above the circle", centre - QPointF(0, radius + 4), true },
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.where);
+        EXPECT_EQ(qAlpha(veil.pixel(probe.at.toPoint())) > 0, probe.veiled);
+    }
+
+    // A tap on the lit button is a tap on the blocked highlight: the step stays.
+    const QPoint onButton = (centre - QPointF(0, radius - 4)).toPoint();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(onButton),
+        overlay->mapToGlobal(QPointF(onButton)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(overlay, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(onButton),
+        overlay->mapToGlobal(QPointF(onButton)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(overlay, &release);
+    settle();
+    EXPECT_EQ(overlay->currentKey(), std::optional(CoachWelcomeScreenV2::navigationKey));
     EXPECT_FALSE(bar->isExpanded());
 }
 

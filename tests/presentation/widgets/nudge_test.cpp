@@ -109,10 +109,27 @@ TEST(EditorHelpTooltipTest, RemovedBeforeItsTimeItNeverDismisses)
 
 class NudgeTrackerTest : public StorageTest {
 protected:
-    std::set<QString> shownIn(state::ProviderContainer& container)
+    using Shown = NudgeTracker::Shown;
+    static Shown none()
     {
+        return { { QStringLiteral("first_save_tutorial"), false },
+            { QStringLiteral("editor_inactivity_help"), false } };
+    }
+    static Shown helpShown()
+    {
+        Shown shown = none();
+        shown[QStringLiteral("editor_inactivity_help")] = true;
+        return shown;
+    }
+    state::AsyncValue<Shown> stateIn(state::ProviderContainer& container)
+    {
+        container.read(nudgeTrackerProvider);
         drainMicrotasks();
         return container.read(nudgeTrackerProvider);
+    }
+    std::optional<Shown> shownIn(state::ProviderContainer& container)
+    {
+        return stateIn(container).value();
     }
 };
 
@@ -122,10 +139,10 @@ TEST_F(NudgeTrackerTest, ShownFlagsAreStoredAndReadOnTheNextStart)
     {
         state::ProviderContainer container(
             { storageRepositoryProvider.overrideWithValue(repository) });
-        EXPECT_TRUE(shownIn(container).empty());
+        EXPECT_EQ(shownIn(container), none());
         await(container.notifier(nudgeTrackerProvider)
                   ->markShown(QStringLiteral("editor_inactivity_help")));
-        EXPECT_EQ(shownIn(container), std::set { QStringLiteral("editor_inactivity_help") });
+        EXPECT_EQ(shownIn(container), helpShown());
         EXPECT_EQ(await(repository->metadata().getValue<bool>(
                       QStringLiteral("nudge_editor_inactivity_help_shown"))),
             std::optional(true));
@@ -135,22 +152,74 @@ TEST_F(NudgeTrackerTest, ShownFlagsAreStoredAndReadOnTheNextStart)
             << "never written false";
     }
     state::ProviderContainer again({ storageRepositoryProvider.overrideWithValue(repository) });
-    EXPECT_TRUE(again.notifier(nudgeTrackerProvider)->wasShown(QStringLiteral("x")) == false);
-    EXPECT_EQ(shownIn(again), std::set { QStringLiteral("editor_inactivity_help") });
+    EXPECT_FALSE(
+        again.notifier(nudgeTrackerProvider)->wasShown(QStringLiteral("editor_inactivity_help")))
+        << "nothing is shown while the flags load";
+    EXPECT_EQ(shownIn(again), helpShown());
     EXPECT_TRUE(
         again.notifier(nudgeTrackerProvider)->wasShown(QStringLiteral("editor_inactivity_help")));
+    EXPECT_FALSE(again.notifier(nudgeTrackerProvider)->wasShown(QStringLiteral("x")));
 }
 
 TEST_F(NudgeTrackerTest, StorageNotInitialisedFailsTheMarkAndKeepsTheState)
 {
     const auto closed = std::make_shared<StorageRepository>(opener());
     state::ProviderContainer container({ storageRepositoryProvider.overrideWithValue(closed) });
-    EXPECT_TRUE(shownIn(container).empty());
+    const state::AsyncValue<Shown> before = stateIn(container);
     const StorageException error
         = awaitStorageError(container.notifier(nudgeTrackerProvider)
                                 ->markShown(QStringLiteral("editor_inactivity_help")));
     EXPECT_EQ(error.code(), std::optional(QStringLiteral("NOT_INITIALIZED")));
-    EXPECT_TRUE(shownIn(container).empty());
+    EXPECT_EQ(stateIn(container), before);
+}
+
+// A storage that cannot be read leaves the tracker in error with the storage's own failure, not
+// quietly "nothing shown"; the editor still treats it as nothing shown, and a later mark gives a
+// map with the hint set.
+TEST_F(NudgeTrackerTest, AFailedReadIsTheTrackersErrorUntilAMarkGivesAMap)
+{
+    struct Row {
+        const char* label;
+        bool initialised;
+        QString code;
+    };
+    const Row rows[] = {
+        { "not initialised", false, QStringLiteral("NOT_INITIALIZED") },
+        { "a flag of another kind", true, QStringLiteral("METADATA_GET_FAILED") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::shared_ptr<StorageRepository> repository = row.initialised
+            ? std::shared_ptr<StorageRepository>(storage())
+            : std::make_shared<StorageRepository>(opener());
+        if (row.initialised) {
+            await(repository->metadata().setValue(
+                QStringLiteral("nudge_first_save_tutorial_shown"), QStringLiteral("yes")));
+        }
+        state::ProviderContainer container(
+            { storageRepositoryProvider.overrideWithValue(repository) });
+        const state::AsyncValue<Shown> failed = stateIn(container);
+        ASSERT_TRUE(failed.hasError());
+        EXPECT_FALSE(failed.hasValue());
+        EXPECT_FALSE(failed.isLoading());
+        try {
+            std::rethrow_exception(failed.error());
+        } catch (const StorageException& e) {
+            EXPECT_EQ(e.code(), std::optional(row.code));
+        } catch (...) {
+            ADD_FAILURE() << "not the storage's failure";
+        }
+        NudgeTracker& tracker = *container.notifier(nudgeTrackerProvider);
+        EXPECT_FALSE(tracker.wasShown(QStringLiteral("editor_inactivity_help")));
+        if (!row.initialised)
+            continue; // a mark fails as well (the test above)
+        await(tracker.markShown(QStringLiteral("editor_inactivity_help")));
+        const state::AsyncValue<Shown> marked = stateIn(container);
+        EXPECT_FALSE(marked.hasError());
+        EXPECT_EQ(marked.value(),
+            std::optional(Shown { { QStringLiteral("editor_inactivity_help"), true } }));
+        EXPECT_TRUE(tracker.wasShown(QStringLiteral("editor_inactivity_help")));
+    }
 }
 
 } // namespace

@@ -985,7 +985,8 @@ void StrategyEditorState::startInactivityTimer()
     m_inactivityTimer.cancel();
     if (m_parameters.isSandboxTutorial())
         return;
-    if (m_container->read(nudgeTrackerProvider).contains(QStringLiteral("editor_inactivity_help")))
+    if (m_container->notifier(nudgeTrackerProvider)
+            ->wasShown(QStringLiteral("editor_inactivity_help")))
         return;
     const std::weak_ptr<Alive> token = m_alive;
     m_inactivityTimer = Scheduler::current().singleShot(inactivityDelay, [this, token] {

@@ -8,8 +8,6 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
-
 namespace velmora {
 
 namespace state {
@@ -18,9 +16,11 @@ class ProviderContainer;
 
 class DefaultEntryThumbnail;
 
-// A card that stands for a group of built-in entries: bordered in its tint, the upper six
-// tenths a tinted preview with the pictures of up to four entries and their number, the lower
-// four tenths a footer with an icon, a title and a count line. A tap calls `onTap`. UI thread.
+// A card that stands for a group of built-in entries, with the face of a browser's folder card:
+// bordered in its tint on the tint's container colour, the upper six tenths the folder preview
+// (the pictures of up to four entries, "+N" for the entries not shown, the open-folder icon when
+// none has a picture), the lower four tenths the folder footer (icon and title, then the count
+// line). A tap calls `onTap`. UI thread.
 class DefaultPreviewCard : public QWidget {
 public:
     struct Look {
@@ -38,10 +38,11 @@ public:
 
     const Look& look() const { return m_look; }
     const std::vector<DefaultEntryThumbnail*>& previews() const { return m_previews; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* countLabel() const { return m_count; }
-    // The pill with the number of entries, kept above the pictures.
-    QWidget* numberBadge() const { return m_badge; }
+    // The "+N" pill of the entries without a picture here, kept above the pictures; hidden when
+    // every entry shows.
+    QWidget* restBadge() const { return m_badge; }
+    // Where the pictures go in the card.
+    QRectF previewRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,13 +51,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QRectF previewRect() const;
-
     Look m_look;
     std::function<void()> m_onTap;
     std::vector<DefaultEntryThumbnail*> m_previews;
-    QLabel* m_title;
-    QLabel* m_count;
     QWidget* m_badge;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/async/scheduler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QEvent>
@@ -23,6 +24,22 @@ QColor blend(const QColor& a, const QColor& b, double t)
     auto mix = [t](double x, double y) { return x + (y - x) * t; };
     return QColor::fromRgbF(float(mix(a.redF(), b.redF())), float(mix(a.greenF(), b.greenF())),
         float(mix(a.blueF(), b.blueF())), float(mix(a.alphaF(), b.alphaF())));
+}
+
+// How far apart the two ends of the pulse stand at least, so that the pulse is seen.
+constexpr double visiblePulse = 1.15;
+
+// The pulse's two ends, highest-like (t = 0) and high-like (t = 1). The palettes give all surface
+// containers one colour; the deeper end is then stepped from it toward the text colour until the
+// two stand visibly apart.
+std::pair<QColor, QColor> pulseEnds(const ColorScheme& scheme)
+{
+    const QColor high = scheme.surfaceContainerHigh;
+    QColor highest = scheme.surfaceContainerHighest;
+    for (double step = 0.04; Tones::contrastRatio(highest, high) < visiblePulse && step <= 0.5;
+         step += 0.02)
+        highest = Tones::blend(scheme.onSurface, step, scheme.surfaceContainerHighest);
+    return { highest, high };
 }
 
 } // namespace
@@ -54,7 +71,8 @@ double Skeleton::pulse() const
 
 QColor Skeleton::colorAt(const AppTheme& theme, double t)
 {
-    return blend(theme.scheme.surfaceContainerHighest, theme.scheme.surfaceContainerHigh, t);
+    const auto [highest, high] = pulseEnds(theme.scheme);
+    return blend(highest, high, t);
 }
 
 std::vector<QRectF> Skeleton::bars() const

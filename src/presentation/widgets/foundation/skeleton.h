@@ -29,7 +29,8 @@ public:
     const Shape& shape() const { return m_shape; }
     // The pulse it paints with now.
     double pulse() const;
-    // The colour at pulse t: surface-container-highest at 0 blended to surface-container-high at 1.
+    // The colour at pulse t: surface-container-highest at 0 blended to surface-container-high at 1;
+    // where the theme gives the two alike, the end at 0 is a visibly deeper shade of it.
     static QColor colorAt(const AppTheme& theme, double t);
     // The bars in widget coordinates.
     std::vector<QRectF> bars() const;

@@ -419,8 +419,22 @@ void AppBottomNav::setTourTargets(const TourTarget& bar, const TourTarget& disco
     };
     for (ThemedShowcase* old : ThemedShowcase::stopsBelow(this, true))
         delete old;
-    if (complete(bar))
+    if (complete(bar)) {
         new ThemedShowcase(this, settingsOf(bar));
+        // The round button overhangs the bar: the bar's step lights it as well, in its circle.
+        ThemedShowcase::Settings button;
+        button.showcaseKey = bar.key;
+        button.linked = true;
+        button.shape = TourHighlightShape { TourHighlightShape::Kind::circle };
+        button.targetPadding = QMargins(6, 6, 6, 6);
+        QPointer<AppBottomNav> self(this);
+        button.area = [self]() -> std::optional<QRect> {
+            if (!self)
+                return std::nullopt;
+            return self->centerButtonRect();
+        };
+        new ThemedShowcase(this, std::move(button));
+    }
     if (complete(discover)) {
         ThemedShowcase::Settings settings = settingsOf(discover);
         QPointer<AppBottomNav> self(this);

@@ -189,6 +189,7 @@ ShowcaseWithDismiss::ShowcaseWithDismiss(QWidget* screen, Config config)
             return std::nullopt;
         return stop->resolve(currentTheme(), &m_scope);
     };
+    hooks.linkedTargets = [this](const QString& key) { return linkedHighlights(key); };
     hooks.waits = [this](const QString& key) { return waitsForControl(key); };
     hooks.onWait = [this](int step, const QString&) { onStepWaits(step); };
     hooks.onTargetTap = [this](const QString& key) { onTargetTapped(key); };
@@ -576,14 +577,15 @@ void ShowcaseWithDismiss::onTargetTapped(const QString& key)
 
 // ---- measuring
 
-std::vector<ShowcaseWithDismiss::Measured> ShowcaseWithDismiss::laidOut(const QString& key) const
+std::vector<ShowcaseWithDismiss::Measured> ShowcaseWithDismiss::laidOut(
+    const QString& key, bool linked) const
 {
     std::vector<Measured> found;
     const auto listed = m_scope.targets().find(key);
     if (listed == m_scope.targets().end() || !m_screen)
         return found;
     for (const QPointer<ThemedShowcase>& stop : listed->second) {
-        if (!stop || !stop->target())
+        if (!stop || !stop->target() || stop->settings().linked != linked)
             continue;
         const auto placed = tutorial_targets::spotlightTargetOf(stop->target(), m_screen);
         const auto part = stop->targetRect();
@@ -642,6 +644,18 @@ std::optional<QRect> ShowcaseWithDismiss::targetRect(const QString& key) const
         return std::nullopt;
     const auto part = stop->targetRect();
     return QRect(stop->target()->mapTo(m_screen, part->topLeft()), part->size());
+}
+
+std::vector<TourLinkedHighlight> ShowcaseWithDismiss::linkedHighlights(const QString& key) const
+{
+    std::vector<TourLinkedHighlight> lit;
+    for (const Measured& m : laidOut(key, true)) {
+        const ResolvedStop look = m.stop->resolve(currentTheme(), &m_scope);
+        const auto part = m.stop->targetRect();
+        const QRect box(m.stop->target()->mapTo(m_screen, part->topLeft()), part->size());
+        lit.push_back({ QRectF(box.marginsAdded(look.padding)), look.shape, look.outline });
+    }
+    return lit;
 }
 
 PillPlacement ShowcaseWithDismiss::placementFor(const std::optional<QString>& key) const

@@ -2,6 +2,7 @@
 
 #include "core/async/scheduler.h"
 #include "core/subscription.h"
+#include "presentation/widgets/tutorial/themed_showcase.h"
 
 #include <QMargins>
 #include <QObject>
@@ -22,7 +23,6 @@ class QWidget;
 namespace velmora {
 
 class ShowcaseWithDismiss;
-class ThemedShowcase;
 class TourAnalytics;
 class TourOverlay;
 
@@ -146,6 +146,8 @@ public:
     // The highlighted rectangle of `key`'s best control in the screen's coordinates.
     std::optional<QRect> targetRect(const QString& key) const;
     PillPlacement placementFor(const std::optional<QString>& key) const;
+    // The linked targets of `key` laid out now, padded, in the screen's coordinates.
+    std::vector<TourLinkedHighlight> linkedHighlights(const QString& key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,7 +157,8 @@ private:
         ThemedShowcase* stop;
         double fraction;
     };
-    std::vector<Measured> laidOut(const QString& key) const;
+    // The laid-out controls of `key`: its stops, or its linked targets when asked.
+    std::vector<Measured> laidOut(const QString& key, bool linked = false) const;
     void run(int index);
     void onStepStarted(std::optional<int> overlayStep, const QString& key);
     void onStepWaits(int overlayStep);

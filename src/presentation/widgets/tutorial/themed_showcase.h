@@ -31,6 +31,14 @@ struct TourHighlightShape {
     friend bool operator==(const TourHighlightShape&, const TourHighlightShape&) = default;
 };
 
+// One more control lit with a stop (a linked target): its padded box in the overlay's
+// coordinates, its shape and outline.
+struct TourLinkedHighlight {
+    QRectF box;
+    TourHighlightShape shape;
+    std::optional<QColor> outline;
+};
+
 // How one stop looks and answers, resolved against the theme and the enclosing scope when the
 // stop is shown.
 struct ResolvedStop {
@@ -67,6 +75,9 @@ public:
         QMargins targetPadding;
         // A part of the control in its own coordinates; none highlights the whole control.
         std::function<std::optional<QRect>()> area;
+        // A second target of its key: lit together with the key's stop, with its own shape and
+        // padding, never the stop that gives the bubble.
+        bool linked = false;
     };
 
     ThemedShowcase(QWidget* target, Settings settings);

@@ -99,6 +99,14 @@ std::optional<QRect> TourOverlay::highlight() const
     return m_hooks.targetRect(*key);
 }
 
+std::vector<TourOverlay::LinkedHighlight> TourOverlay::linkedHighlights() const
+{
+    const auto key = currentKey();
+    if (!key || !m_stop || !m_hooks.linkedTargets)
+        return {};
+    return m_hooks.linkedTargets(*key);
+}
+
 void TourOverlay::startSequence(const QStringList& keys)
 {
     m_keys = keys;
@@ -286,6 +294,28 @@ QRectF TourOverlay::paddedHighlight() const
     return QRectF(target->marginsAdded(m_stop->padding));
 }
 
+QPainterPath TourOverlay::holes() const
+{
+    QPainterPath hole;
+    const QRectF box = paddedHighlight();
+    if (!box.isEmpty() && m_stop)
+        hole = m_stop->shape.pathFor(box);
+    for (const LinkedHighlight& linked : linkedHighlights())
+        if (!linked.box.isEmpty())
+            hole = hole.united(linked.shape.pathFor(linked.box));
+    return hole;
+}
+
+bool TourOverlay::onHighlight(QPoint at) const
+{
+    if (paddedHighlight().contains(at))
+        return true;
+    for (const LinkedHighlight& linked : linkedHighlights())
+        if (linked.shape.pathFor(linked.box).contains(QPointF(at)))
+            return true;
+    return false;
+}
+
 void TourOverlay::place()
 {
     if (!m_screen || m_step < 0)
@@ -343,14 +373,18 @@ void TourOverlay::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath veil;
     veil.addRect(rect());
+    painter.fillPath(veil.subtracted(holes()), m_stop->veil);
+    painter.setBrush(Qt::NoBrush);
     const QRectF box = paddedHighlight();
-    const QPainterPath hole = box.isEmpty() ? QPainterPath() : m_stop->shape.pathFor(box);
-    painter.fillPath(veil.subtracted(hole), m_stop->veil);
     if (m_stop->outline && !box.isEmpty()) {
         painter.setPen(QPen(*m_stop->outline, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(hole);
+        painter.drawPath(m_stop->shape.pathFor(box));
     }
+    for (const LinkedHighlight& linked : linkedHighlights())
+        if (linked.outline && !linked.box.isEmpty()) {
+            painter.setPen(QPen(*linked.outline, 2));
+            painter.drawPath(linked.shape.pathFor(linked.box));
+        }
 }
 
 void TourOverlay::mousePressEvent(QMouseEvent* event)
@@ -369,7 +403,7 @@ void TourOverlay::followCursor(QPoint at)
 {
     // A highlight that takes taps shows the click cursor; a blocked one, none.
     const bool tappable = m_step >= 0 && m_stop && !m_stop->blockTarget
-        && !m_bubble->geometry().contains(at) && paddedHighlight().contains(at);
+        && !m_bubble->geometry().contains(at) && onHighlight(at);
     if (tappable)
         setCursor(Qt::PointingHandCursor);
     else
@@ -423,7 +457,7 @@ void TourOverlay::mouseReleaseEvent(QMouseEvent* event)
             dismiss();
         return;
     }
-    if (paddedHighlight().contains(at)) {
+    if (onHighlight(at)) {
         if (m_stop && m_stop->blockTarget)
             return; // the control beneath is not operated during its stop
         if (m_hooks.onTargetTap)

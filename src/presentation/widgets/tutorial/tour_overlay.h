@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -22,6 +23,7 @@ namespace velmora {
 // vertical drag on it goes to the drag handlers while they are set. UI thread.
 class TourOverlay : public QWidget {
 public:
+    using LinkedHighlight = TourLinkedHighlight;
     struct Hooks {
         std::function<void(std::optional<int> step, const QString& key)> onStepStart;
         std::function<void()> onFinish;
@@ -33,6 +35,8 @@ public:
         std::function<bool(const QString& key)> waits;
         std::function<void(int step, const QString& key)> onWait;
         std::function<std::optional<ResolvedStop>(const QString& key)> stopFor;
+        // The key's linked targets, lit beside its stop's own.
+        std::function<std::vector<LinkedHighlight>(const QString& key)> linkedTargets;
         // A tap on an unblocked highlight.
         std::function<void(const QString& key)> onTargetTap;
         // Previous on a stop whose sequence can step back.
@@ -63,6 +67,8 @@ public:
     std::optional<int> currentStep() const;
     std::optional<QString> currentKey() const;
     std::optional<QRect> highlight() const;
+    // The current stop's linked targets, padded; empty while hidden.
+    std::vector<LinkedHighlight> linkedHighlights() const;
     QWidget* bubble() const { return m_bubble; }
     QWidget* floatingWidget() const { return m_floating; }
     void setDragHandlers(std::optional<DragHandlers> handlers);
@@ -87,6 +93,9 @@ private:
     void place();
     void buildBubble(const ResolvedStop& stop);
     QRectF paddedHighlight() const;
+    // The veil's hole: the padded highlight and every linked target, each in its shape.
+    QPainterPath holes() const;
+    bool onHighlight(QPoint at) const;
     void followCursor(QPoint at);
 
     QPointer<QWidget> m_screen;

@@ -219,8 +219,9 @@ TEST_F(EditorCommandsTest, InactivityHelpShowsOnceAfterThirtySeconds)
     EXPECT_TRUE(state->showHelpTooltip());
     state->dismissHelpTooltip();
     EXPECT_FALSE(state->showHelpTooltip());
-    EXPECT_TRUE(
-        container().read(nudgeTrackerProvider).contains(QStringLiteral("editor_inactivity_help")));
+    EXPECT_TRUE(container()
+                    .notifier(nudgeTrackerProvider)
+                    ->wasShown(QStringLiteral("editor_inactivity_help")));
     state->startInactivityTimer();
     advance(31000);
     EXPECT_FALSE(state->showHelpTooltip()) << "once the hint was seen it never comes back";

@@ -11,11 +11,14 @@
 #include "presentation/screens/library/library_filter_bar.h"
 #include "presentation/screens/library/library_tab.h"
 #include "presentation/screens/library/sheet_labels.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_choices.h"
 #include "presentation/widgets/browser/parts/browser_activity_filter.h"
 #include "presentation/widgets/browser/parts/browser_folder_card.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
@@ -37,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QThreadPool>
 
@@ -98,6 +102,90 @@ TEST(GetStartedSectionRules, FoldersLeaveRulesOutAndTheDoorFollowsOneFilteredSpo
     const auto preview = DefaultFolderCard::previewEntries(plays);
     ASSERT_EQ(preview.size(), 2u);
     EXPECT_EQ(preview[0].id, QStringLiteral("p2"));
+}
+
+// A built-in folder or the library's door wears the browser's folder face: the pictures laid out
+// as the browser lays out a folder's, "+N" for the entries not shown, the open-folder icon when
+// nothing has a picture, all on the tint's container colour, the 16 px icon on the title's line.
+TEST(DefaultPreviewCardFace, PicturesRestAndIconAsTheBrowsersFolderPreview)
+{
+    state::ProviderContainer container;
+    const QColor tint(0x1E, 0x88, 0xE5);
+    const auto near = [](QColor a, QColor b, int by) {
+        return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by
+            && std::abs(a.blue() - b.blue()) <= by;
+    };
+    struct Row {
+        int pictures;
+        int count;
+    };
+    for (const Row row : { Row { 0, 3 }, Row { 1, 1 }, Row { 2, 5 }, Row { 4, 7 } }) {
+        SCOPED_TRACE(row.pictures);
+        std::vector<DefaultEntry> preview;
+        for (int i = 0; i < row.pictures; ++i)
+            preview.push_back(DefaultEntry {
+                .id = QStringLiteral("e%1").arg(i), .activityId = QStringLiteral("soccer") });
+        DefaultPreviewCard card(container,
+            { .tint = tint,
+                .icon = BrowserIcons::folder,
+                .title = QStringLiteral("Plays"),
+                .countLabel = QStringLiteral("%1 examples").arg(row.count),
+                .count = row.count },
+            preview, 200, [] {});
+        card.resize(200, 236);
+        QResizeEvent resized(card.size(), QSize()); // a hidden widget hears of its size at show
+        QApplication::sendEvent(&card, &resized);
+        const QRectF area = card.previewRect();
+        const std::vector<QRectF> cells = browserFolderPreviewCells(area, preview.size());
+        ASSERT_EQ(card.previews().size(), cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(card.previews()[i]->geometry(), cells[i].toRect());
+        if (row.pictures == 1) {
+            EXPECT_NEAR(cells[0].width() / cells[0].height(), 1.6, 0.01);
+        }
+        if (row.pictures == 2) {
+            EXPECT_DOUBLE_EQ(cells[0].width(), cells[0].height());
+            EXPECT_DOUBLE_EQ(cells[1].left() - cells[0].right(), 8);
+            EXPECT_DOUBLE_EQ(cells[0].top(), cells[1].top());
+        }
+        const int rest = row.count - row.pictures;
+        EXPECT_EQ(card.restBadge()->isVisibleTo(&card), rest > 0);
+        if (rest > 0) {
+            EXPECT_EQ(card.restBadge()->accessibleName(), QStringLiteral("+%1").arg(rest));
+        }
+
+        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor ground = Tones::container(tint, currentTheme().scheme.surface);
+        EXPECT_TRUE(near(image.pixelColor(int(area.left()) + 5, int(area.center().y())), ground, 3))
+            << "the preview stands on the tint's container colour";
+        // Inside the border and its corners, left of the title.
+        const QRect footerZone(
+            8, int(area.bottom()) + 2, 22, card.height() - int(area.bottom()) - 16);
+        int firstTint = -1;
+        int lastTint = -1;
+        for (int y = footerZone.top(); y <= footerZone.bottom(); ++y)
+            for (int x = footerZone.left(); x <= footerZone.right(); ++x)
+                if (near(image.pixelColor(x, y), tint, 24)) {
+                    firstTint = firstTint < 0 ? y : firstTint;
+                    lastTint = y;
+                }
+        ASSERT_GE(firstTint, 0) << "the footer's icon in the tint";
+        EXPECT_LE(lastTint - firstTint, 16) << "a 16 px icon";
+        EXPECT_LT(firstTint, footerZone.center().y()) << "on the title's line, not centred";
+        if (row.pictures == 0) {
+            int tinted = 0;
+            for (int y = int(area.top()); y < int(area.bottom()); ++y)
+                for (int x = int(area.left()); x < int(area.right()); ++x)
+                    tinted += near(image.pixelColor(x, y), tint, 24) ? 1 : 0;
+            EXPECT_GT(tinted, 150) << "the open-folder icon in the tint";
+        }
+        if (rest > 0) {
+            const QColor pill = image.pixelColor(int(area.right()) - 12, int(area.bottom()) - 16);
+            EXPECT_LT(pill.lightness(), ground.lightness() - 60) << "the pill on half black";
+        }
+    }
 }
 
 TEST(DefaultEntryGridLayout, TileWidthsBreakAbove840And1200)
@@ -191,25 +279,23 @@ TEST_F(BuiltInContentScreens, GetStartedSectionInBothLayoutsRemembersItsCollapse
     EXPECT_EQ(findWidgets<DefaultFolderCard>(section->body()).size(), 2);
     auto* door = findWidget<LibraryDoorCard>(section->body());
     ASSERT_NE(door, nullptr);
-    EXPECT_EQ(door->countLabel()->text(), QStringLiteral("16 situations"));
+    EXPECT_EQ(door->accessibleDescription(), QStringLiteral("16 situations"));
     EXPECT_GT(section->height(), GetStartedSection::headerHeight);
     // The strip is 1.18 cards wide in height.
     EXPECT_EQ(section->body()->height(),
         static_cast<int>(std::round(section->config().cardWidth * 1.18)));
-    // Each card's number stays readable over its pictures: nothing is stacked above it.
+    // The entries without a picture on the card are counted on a pill that stays readable over
+    // the pictures: nothing is stacked above it.
     std::vector<DefaultPreviewCard*> cards { door };
     for (DefaultFolderCard* folder : findWidgets<DefaultFolderCard>(section->body()))
         cards.push_back(folder);
     for (DefaultPreviewCard* card : cards) {
-        QWidget* badge = card->numberBadge();
+        QWidget* badge = card->restBadge();
         ASSERT_NE(badge, nullptr);
-        EXPECT_EQ(badge->accessibleName(), QString::number(card->look().count));
-        const QPoint centre = badge->geometry().center();
-        EXPECT_TRUE(card->rect().contains(centre));
-        bool covered = false;
-        for (QWidget* picture : card->previews())
-            covered = covered || picture->geometry().contains(centre);
-        EXPECT_TRUE(covered) << "the number sits on a picture";
+        const int rest = card->look().count - static_cast<int>(card->previews().size());
+        ASSERT_GT(rest, 0);
+        EXPECT_TRUE(badge->isVisibleTo(card));
+        EXPECT_EQ(badge->accessibleName(), QStringLiteral("+%1").arg(rest));
         const auto order = card->children();
         for (QWidget* picture : card->previews())
             EXPECT_LT(order.indexOf(picture), order.indexOf(badge)) << "drawn after the pictures";

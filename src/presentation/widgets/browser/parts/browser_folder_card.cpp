@@ -200,9 +200,8 @@ QRectF BrowserFolderView::previewArea() const
         face.left() + 2, face.top() + 2, face.width() - 4, std::round(face.height() * 0.6) - 2);
 }
 
-std::vector<QRectF> BrowserFolderView::previewCells(const QRectF& area) const
+std::vector<QRectF> browserFolderPreviewCells(const QRectF& area, std::size_t shown)
 {
-    const std::size_t shown = previewCount();
     const QRectF inner = area.adjusted(12, 12, -12, -12);
     std::vector<QRectF> cells;
     if (shown == 0)
@@ -227,11 +226,65 @@ std::vector<QRectF> BrowserFolderView::previewCells(const QRectF& area) const
     return cells;
 }
 
+void paintBrowserEmptyFolderPreview(QPainter& painter, const QRectF& area, const QColor& tint)
+{
+    paintIcon(painter, area, BrowserIcons::folderOpen, tint, 40);
+}
+
+void paintBrowserFolderRest(QPainter& painter, const QRectF& area, int rest)
+{
+    if (rest <= 0)
+        return;
+    const QString text = QStringLiteral("+%1").arg(rest);
+    QFont font;
+    font.setPixelSize(11);
+    font.setBold(true);
+    const double w = QFontMetricsF(font).horizontalAdvance(text) + 12;
+    const QRectF pill(area.right() - w - 8, area.bottom() - 20 - 6, w, 20);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 128));
+    painter.drawRoundedRect(pill, 10, 10);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pill, Qt::AlignCenter, text);
+}
+
+void paintBrowserFolderFooter(
+    QPainter& painter, const QRectF& footer, const BrowserFolderFooter& look)
+{
+    const AppTheme& theme = currentTheme();
+    const QFont titleFont = theme.texts.titleSmall.font();
+    const QFont detailFont = theme.texts.bodySmall.font();
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double detailHeight = QFontMetricsF(detailFont).height();
+    const double iconTop = footer.top() + (titleHeight - 16) / 2;
+    paintIcon(painter, QRectF(footer.left(), iconTop, 16, 16), look.leadingIcon, look.tint, 16);
+    const bool meets = look.actions && browserTitleMeetsDot(titleFont, footer.height() + 16);
+    const double nameLeft = footer.left() + 20;
+    double nameRight = footer.right() - (meets ? 42 : 0);
+    if (look.trailingIcon) {
+        paintIcon(
+            painter, QRectF(nameRight - 16, iconTop, 16, 16), look.trailingIcon, look.tint, 16);
+        nameRight -= 20;
+    }
+    const double nameWidth = nameRight - nameLeft;
+    painter.setFont(titleFont);
+    painter.setPen(theme.scheme.onSurface);
+    painter.drawText(QRectF(nameLeft, footer.top(), nameWidth, titleHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, browserElided(look.name, titleFont, nameWidth));
+    const double detailWidth = footer.width() - (look.actions ? 42 : 0);
+    painter.setFont(detailFont);
+    painter.setPen(browserMutedColor());
+    painter.drawText(
+        QRectF(footer.left(), footer.top() + titleHeight + 2, detailWidth, detailHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, browserElided(look.details, detailFont, detailWidth));
+}
+
 void BrowserFolderView::placePreviews()
 {
     if (m_form != Form::card)
         return;
-    const std::vector<QRectF> cells = previewCells(previewArea());
+    const std::vector<QRectF> cells = browserFolderPreviewCells(previewArea(), previewCount());
     for (std::size_t i = 0; i < cells.size() && i < m_previews.size(); ++i)
         m_previews[i].place(cells[i]);
     if (m_restCount)
@@ -254,10 +307,10 @@ void BrowserFolderView::paintPreview(QPainter& painter, const QRectF& area)
 {
     const std::size_t shown = previewCount();
     if (shown == 0) {
-        paintIcon(painter, area, BrowserIcons::folderOpen, tint(), 40);
+        paintBrowserEmptyFolderPreview(painter, area, tint());
         return;
     }
-    const std::vector<QRectF> cells = previewCells(area);
+    const std::vector<QRectF> cells = browserFolderPreviewCells(area, shown);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         // A thumbnail view paints itself over its frame.
         const bool framed = i < shown && !m_previews[i].view();
@@ -268,22 +321,10 @@ void BrowserFolderView::paintPreview(QPainter& painter, const QRectF& area)
 
 void BrowserFolderView::paintRestCount(QPainter& painter)
 {
-    const int rest = m_state.itemCount - static_cast<int>(previewCount());
-    if (m_form != Form::card || rest <= 0 || previewCount() == 0)
+    if (m_form != Form::card || previewCount() == 0)
         return;
-    const QRectF area = previewArea();
-    const QString text = QStringLiteral("+%1").arg(rest);
-    QFont font;
-    font.setPixelSize(11);
-    font.setBold(true);
-    const double w = QFontMetricsF(font).horizontalAdvance(text) + 12;
-    const QRectF pill(area.right() - w - 8, area.bottom() - 20 - 6, w, 20);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 128));
-    painter.drawRoundedRect(pill, 10, 10);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pill, Qt::AlignCenter, text);
+    paintBrowserFolderRest(
+        painter, previewArea(), m_state.itemCount - static_cast<int>(previewCount()));
 }
 
 void BrowserFolderView::paintEvent(QPaintEvent*)
@@ -353,21 +394,12 @@ void BrowserFolderView::paintEvent(QPaintEvent*)
 
     const QRectF footer(face.left() + 10, preview.bottom() + 6, face.width() - 20,
         face.bottom() - preview.bottom() - 14);
-    const bool meets = m_actions && browserTitleMeetsDot(titleFont, footer.height() + 16);
-    paintIcon(painter, QRectF(footer.left(), footer.top() + (titleHeight - 16) / 2, 16, 16),
-        BrowserIcons::folder, folderTint, 16);
-    const double nameLeft = footer.left() + 20;
-    const double nameWidth = footer.right() - nameLeft - (meets ? 42 : 0);
-    painter.setFont(titleFont);
-    painter.setPen(theme.scheme.onSurface);
-    painter.drawText(QRectF(nameLeft, footer.top(), nameWidth, titleHeight),
-        Qt::AlignLeft | Qt::AlignVCenter, browserElided(m_state.folder.name, titleFont, nameWidth));
-    const double detailWidth = footer.width() - (m_actions ? 42 : 0);
-    painter.setFont(detailFont);
-    painter.setPen(browserMutedColor());
-    painter.drawText(
-        QRectF(footer.left(), footer.top() + titleHeight + 2, detailWidth, detailHeight),
-        Qt::AlignLeft | Qt::AlignVCenter, browserElided(details, detailFont, detailWidth));
+    paintBrowserFolderFooter(painter, footer,
+        { .tint = folderTint,
+            .leadingIcon = BrowserIcons::folder,
+            .name = m_state.folder.name,
+            .details = details,
+            .actions = m_actions != nullptr });
 }
 
 } // namespace velmora

@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
+
+class QPainter;
 
 namespace velmora {
 
@@ -64,7 +67,6 @@ private:
     void placePreviews();
     // The card's preview zone and the cells of its first items' thumbnails.
     QRectF previewArea() const;
-    std::vector<QRectF> previewCells(const QRectF& area) const;
     std::size_t previewCount() const;
 
     Form m_form;
@@ -92,6 +94,29 @@ public:
     {
     }
 };
+
+// The pieces of a folder card's face, shared by the browser's folders and the built-in cards.
+// Where up to four thumbnails go in the preview zone `area`: one centred at 1.6 to 1, two square
+// side by side, three or four in a two-column grid of squares, 8 apart.
+std::vector<QRectF> browserFolderPreviewCells(const QRectF& area, std::size_t shown);
+// The large open-folder icon of a preview without thumbnails.
+void paintBrowserEmptyFolderPreview(QPainter& painter, const QRectF& area, const QColor& tint);
+// The "+N" pill of the items a preview does not show, white on half-transparent black, in the
+// lower right of `area`; nothing when `rest` is not positive.
+void paintBrowserFolderRest(QPainter& painter, const QRectF& area, int rest);
+// The footer under a preview, inside `footer`: the leading icon (16, in the tint) and the name on
+// the first line, with the trailing icon at its end when given; the details (muted) below. With
+// `actions`, the details keep 42 free at their right, and the name too when it meets the dot.
+struct BrowserFolderFooter {
+    QColor tint;
+    char32_t leadingIcon = 0;
+    QString name;
+    QString details;
+    char32_t trailingIcon = 0;
+    bool actions = false;
+};
+void paintBrowserFolderFooter(
+    QPainter& painter, const QRectF& footer, const BrowserFolderFooter& look);
 
 // The count label of `count` for a browser: the owner's label when it gives one, else
 // "No strategies", "1 strategy", "n strategies".
