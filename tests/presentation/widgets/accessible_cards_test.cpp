@@ -3,7 +3,6 @@
 #include "domain/home/home_texts.h"
 #include "i18n/app_locale.h"
 #include "i18n/date_skeleton.h"
-#include "i18n/locale_settings.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/user_role_labels.h"
 #include "presentation/widgets/common/accessible_forms.h"
@@ -14,6 +13,7 @@
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
 #include "presentation/widgets/team/team_parts.h"
+#include "support/app_language.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -48,15 +48,7 @@ protected:
         switchTo(i18n::AppLocale::en);
         drainMicrotasks();
     }
-    void switchTo(i18n::AppLocale locale)
-    {
-        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
-        for (int i = 0; i < 10 && !done.isReady(); ++i) {
-            drainMicrotasks();
-            scheduler.advance(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(done.isReady());
-    }
+    void switchTo(i18n::AppLocale locale) { testing::switchAppLanguage(locale, scheduler); }
 
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scope { scheduler };
