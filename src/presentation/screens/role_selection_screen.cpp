@@ -17,6 +17,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/user_role_labels.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -219,8 +220,10 @@ FlippableRoleCard::FlippableRoleCard(UserRole role, std::function<void()> onSwap
     // The stack owns the pointer: it tells taps from drags and wheel notches.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    // An accessible press reaches the card as a click.
     connect(this, &QAbstractButton::clicked, this, [this] { tap(); });
+    // One button by its name: the faces are painted, nothing below is read on its own.
+    markAsOneButton(
+        this, [this] { tap(); }, true);
     m_flipTick = m_flip.addListener([this] { update(); });
     m_flipStatus = m_flip.addStatusListener([this](AnimationStatus status) {
         if (status != AnimationStatus::reverse && m_flipBack) {

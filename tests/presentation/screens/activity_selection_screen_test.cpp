@@ -30,10 +30,7 @@ class ActivitySelectionTest : public RoutedScreenTest {
 protected:
     void SetUp() override
     {
-        RoutedScreenTest::SetUp();
-        if (!ActivityRegistry::instance().isNotEmpty())
-            registerAllActivities();
-        AppRouter::clearScreenFactoriesForTesting();
+        setUpForOwnScreens();
         ActivitySelectionScreen::registerRoute();
         m_previousSink = setAnalyticsSink([this](const AnalyticsEvent& event) {
             if (!event.name.startsWith(QStringLiteral("activity_")))

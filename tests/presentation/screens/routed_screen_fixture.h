@@ -1,5 +1,7 @@
 #pragma once
 
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
 #include "data/providers/provider_test_support.h"
 
 #include "presentation/routing/app_router.h"
@@ -21,6 +23,15 @@ protected:
     {
         closeWindow();
         ProviderTest::TearDown();
+    }
+    // The set-up of a fixture that registers the screens it shows: every sport known, and no
+    // screen factory left from another test.
+    void setUpForOwnScreens()
+    {
+        ProviderTest::SetUp();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+        routing::AppRouter::clearScreenFactoriesForTesting();
     }
     // Opens the library (unless told not to) and shows `location`.
     void showAt(const QString& location, bool withStorage)

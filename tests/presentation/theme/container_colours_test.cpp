@@ -166,10 +166,7 @@ class ContainerColours : public RoutedScreenTest {
 protected:
     void SetUp() override
     {
-        RoutedScreenTest::SetUp();
-        if (!ActivityRegistry::instance().isNotEmpty())
-            registerAllActivities();
-        routing::AppRouter::clearScreenFactoriesForTesting();
+        setUpForOwnScreens();
         PersonalPlanListScreen::registerRoutes();
         TrainingPlanListScreen::registerRoute();
         TrainingPlanDetailScreen::registerRoute();

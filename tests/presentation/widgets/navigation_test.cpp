@@ -347,10 +347,7 @@ class BottomNavFlowsTest : public RoutedScreenTest {
 protected:
     void SetUp() override
     {
-        RoutedScreenTest::SetUp();
-        if (!ActivityRegistry::instance().isNotEmpty())
-            registerAllActivities();
-        routing::AppRouter::clearScreenFactoriesForTesting();
+        setUpForOwnScreens();
         registerNavHostRoutes();
         // The homes host the bar themselves.
         CoachWelcomeScreenV2::registerRoute();

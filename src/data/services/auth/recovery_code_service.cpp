@@ -122,7 +122,6 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
     std::exception_ptr failure;
     std::vector<RecoveryCode> codes;
     const QString userId = currentUserId();
-    bool inserting = false;
     try {
         if (userId.isEmpty()) {
             throw RecoveryCodeException(
@@ -159,21 +158,13 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
             rows.push_back(codeRow(userId, codes[i], sealed));
             m_crypto->secureWipe(keys[i]);
         }
-        BackendClient* client = &m_client;
-        inserting = true;
-        Task<RestResult> pending1 = run<RestResult>(
-            [client, rows] { return client->from(kRecoveryCodesTable).insert(rows).execute(); },
-            QStringLiteral("recovery.generateBatch"), kUpload);
-        co_await pending1;
+        Task<void> storing
+            = storeNewCodes(userId, codes, rows, QStringLiteral("recovery.generateBatch"));
+        co_await storing;
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // An insert whose answer was lost may have stored the set all the same.
-        if (inserting) {
-            Task<void> withdrawing = withdrawCodes(userId, codes);
-            co_await withdrawing;
-        }
         throw RecoveryCodeException(QStringLiteral("Failed to generate recovery codes"),
             { .cause = ErrorCause::of(failure), .recoveryOperation = QStringLiteral("generate") });
     }
@@ -215,15 +206,8 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
         co_return codes;
     std::exception_ptr failure;
     try {
-        Task<RestResult> deleting = run<RestResult>(
-            [client, userId, oldIds] {
-                return client->from(kRecoveryCodesTable)
-                    .remove()
-                    .eq(QStringLiteral("user_id"), userId.toStdString())
-                    .in(QStringLiteral("id"), oldIds)
-                    .execute();
-            },
-            QStringLiteral("recovery.deleteAll"), kUpload);
+        Task<void> deleting = removeRows(
+            userId, QStringLiteral("id"), oldIds, QStringLiteral("recovery.deleteAll"));
         co_await deleting;
         co_return codes;
     } catch (...) {
@@ -260,19 +244,49 @@ Task<void> RecoveryCodeService::withdrawCodes(QString userId, std::vector<Recove
         // Unknown whether they landed: withdraw them all the same.
     }
     try {
-        Task<RestResult> withdrawing = run<RestResult>(
-            [client, userId, hashes] {
-                return client->from(kRecoveryCodesTable)
-                    .remove()
-                    .eq(QStringLiteral("user_id"), userId.toStdString())
-                    .in(QStringLiteral("code_hash"), hashes)
-                    .execute();
-            },
-            QStringLiteral("recovery.withdrawNew"), kUpload);
+        Task<void> withdrawing = removeRows(
+            userId, QStringLiteral("code_hash"), hashes, QStringLiteral("recovery.withdrawNew"));
         co_await withdrawing;
     } catch (...) {
         // The failure the caller hears of is the one that made the codes unseen.
     }
+}
+
+Task<void> RecoveryCodeService::storeNewCodes(
+    QString userId, std::vector<RecoveryCode> codes, Json rows, QString operation)
+{
+    BackendClient* client = &m_client;
+    std::exception_ptr failure;
+    try {
+        Task<RestResult> inserting = run<RestResult>(
+            [client, rows] { return client->from(kRecoveryCodesTable).insert(rows).execute(); },
+            operation, kUpload);
+        co_await inserting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // An insert whose answer was lost may have stored the codes all the same.
+        Task<void> withdrawing = withdrawCodes(userId, std::move(codes));
+        co_await withdrawing;
+        std::rethrow_exception(failure);
+    }
+}
+
+Task<void> RecoveryCodeService::removeRows(
+    QString userId, QString column, Json values, QString operation)
+{
+    BackendClient* client = &m_client;
+    Task<RestResult> removing = run<RestResult>(
+        [client, userId, column, values] {
+            return client->from(kRecoveryCodesTable)
+                .remove()
+                .eq(QStringLiteral("user_id"), userId.toStdString())
+                .in(column, values)
+                .execute();
+        },
+        operation, kUpload);
+    co_await removing;
 }
 
 Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)
@@ -360,23 +374,19 @@ Task<RecoveryCode> RecoveryCodeService::replenishOneCode(QByteArray dek, QString
     const RecoveryCode code = makeCode();
     Task<QByteArray> deriving = m_crypto->deriveKeyFromPassword(code.text(), userId);
     QByteArray key = co_await std::move(deriving);
+    std::optional<Json> row;
     std::exception_ptr failure;
     try {
-        const Json row = codeRow(userId, code, m_crypto->encryptNow(dek, key, false));
-        BackendClient* client = &m_client;
-        Task<RestResult> pending5 = run<RestResult>(
-            [client, row] { return client->from(kRecoveryCodesTable).insert(row).execute(); },
-            QStringLiteral("recovery.replenishCode"), kUpload);
-        co_await pending5;
+        row = codeRow(userId, code, m_crypto->encryptNow(dek, key, false));
     } catch (...) {
         failure = std::current_exception();
     }
     m_crypto->secureWipe(key);
-    if (failure) {
-        Task<void> withdrawing = withdrawCodes(userId, { code });
-        co_await withdrawing;
+    if (failure)
         std::rethrow_exception(failure);
-    }
+    Task<void> storing
+        = storeNewCodes(userId, { code }, *row, QStringLiteral("recovery.replenishCode"));
+    co_await storing;
     co_return code;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task.h"
+#include "data/models/json_fwd.h"
 #include "data/network/executor/repository_runner.h"
 
 #include <QByteArray>
@@ -80,6 +81,12 @@ private:
     Task<RecoveryCode> replenishOneCode(QByteArray dek, QString userId);
     // Deletes the codes the user was never shown, where stored; failures are swallowed.
     Task<void> withdrawCodes(QString userId, std::vector<RecoveryCode> codes);
+    // Inserts the rows of new `codes` (one row or an array); a failed insert withdraws them, as
+    // its lost answer may have stored them, and then fails with the insert's failure.
+    Task<void> storeNewCodes(
+        QString userId, std::vector<RecoveryCode> codes, Json rows, QString operation);
+    // Deletes the user's rows whose `column` holds one of `values`.
+    Task<void> removeRows(QString userId, QString column, Json values, QString operation);
 
     BackendClient& m_client;
     std::shared_ptr<CryptoService> m_crypto;

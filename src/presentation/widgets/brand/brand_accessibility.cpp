@@ -4,8 +4,6 @@
 #include "presentation/widgets/brand/velmora_mark.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
-#include <QKeyEvent>
 
 namespace velmora {
 
@@ -19,27 +17,6 @@ public:
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-};
-
-class TeamChipButton final : public BrandLeaf {
-public:
-    explicit TeamChipButton(QWidget* chip)
-        : BrandLeaf(chip, QAccessible::Button)
-    {
-    }
-
-    QStringList actionNames() const override
-    {
-        return { QAccessibleActionInterface::pressAction() };
-    }
-    void doAction(const QString& action) override
-    {
-        if (action != QAccessibleActionInterface::pressAction())
-            return;
-        // The chip's own key handling runs its tap.
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QApplication::sendEvent(widget(), &press);
-    }
 };
 
 // While the veil covers, the screen beneath is not there for assistive technology: the veil's
@@ -76,9 +53,6 @@ QAccessibleInterface* brandFactory(const QString&, QObject* object)
         return nullptr;
     if (dynamic_cast<VelmoraMark*>(widget) || dynamic_cast<AppLogo*>(widget))
         return new BrandLeaf(widget, QAccessible::Graphic);
-    // Known by its key, so that the mark's few sources need not take in the chip's.
-    if (widget->objectName() == QLatin1String("team-chip"))
-        return new TeamChipButton(widget);
     if (dynamic_cast<StartupVeil*>(widget))
         return new VeilAccessible(widget);
     return nullptr;

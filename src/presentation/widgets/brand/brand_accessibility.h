@@ -2,11 +2,11 @@
 
 namespace velmora {
 
-// How the brand's marks and the team chip read to assistive technology: the mark and the logo
-// tile as an image named "Velmora", the team chip as one button named after its team, and the
-// start-up veil, while it covers, as the only thing on the screen. Installed once per process,
-// after the application object (Qt asks the factories installed last first); the application
-// widget installs it before any screen, and the brand widgets themselves. UI thread.
+// How the brand's marks read to assistive technology: the mark and the logo tile as an image
+// named "Velmora", and the start-up veil, while it covers, as the only thing on the screen.
+// Installed once per process, after the application object (Qt asks the factories installed last
+// first); the application widget installs it before any screen, and the brand widgets themselves.
+// UI thread.
 void installBrandAccessibility();
 
 } // namespace velmora

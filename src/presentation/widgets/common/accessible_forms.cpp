@@ -15,6 +15,7 @@ namespace velmora {
 namespace {
 
 constexpr const char* kForm = "velmoraAccessibleForm";
+constexpr const char* kSelected = "velmoraAccessibleSelected";
 enum class Form { heading = 1, button, buttonAlone, node };
 
 // Holds a card's press for its accessible interface; a child of the card, so it goes with it.
@@ -69,6 +70,16 @@ public:
     {
         return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State out = QAccessibleWidget::state();
+        const QVariant selected = widget()->property(kSelected);
+        if (selected.isValid()) {
+            out.selectable = true;
+            out.selected = selected.toBool();
+        }
+        return out;
+    }
     QStringList actionNames() const override
     {
         if (m_form == Form::node)
@@ -83,8 +94,11 @@ public:
         }
         const auto* holder = widget()->findChild<PressHolder*>(
             QStringLiteral("velmoraAccessiblePress"), Qt::FindDirectChildrenOnly);
-        if (holder && holder->press)
-            holder->press();
+        if (!holder || !holder->press)
+            return;
+        // The press may delete the card, and with it the holder.
+        const std::function<void()> press = holder->press;
+        press();
     }
 
 private:
@@ -165,6 +179,18 @@ void markAsOneButton(QWidget* card, std::function<void()> press, bool alone)
 void markAsOneNode(QWidget* card)
 {
     mark(card, Form::node);
+}
+
+void markAsSelected(QWidget* card, bool selected)
+{
+    const QVariant before = card->property(kSelected);
+    card->setProperty(kSelected, selected);
+    if (before.isValid() && before.toBool() == selected)
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(card, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace velmora

@@ -24,4 +24,8 @@ void markAsOneButton(QWidget* card, std::function<void()> press, bool alone = fa
 // only the buttons inside it are its children.
 void markAsOneNode(QWidget* card);
 
+// A card marked as one button that can be chosen (a day of a strip) reads as selectable, and as
+// selected while `selected`; assistive technology hears of each change.
+void markAsSelected(QWidget* card, bool selected);
+
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "presentation/widgets/export/export_preview.h"
 
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/editor/editor_style.h"
 
 #include <QMouseEvent>
@@ -32,6 +33,18 @@ void ExportPreview::setPose(ObjectStateMap pose)
 {
     m_pose = std::move(pose);
     update();
+}
+
+void ExportPreview::setOnClicked(std::function<void()> onClicked)
+{
+    m_onClicked = std::move(onClicked);
+    markAsOneButton(
+        this,
+        [this] {
+            if (isEnabled() && m_onClicked)
+                m_onClicked();
+        },
+        true);
 }
 
 QRectF ExportPreview::pictureRect() const

@@ -14,7 +14,8 @@
 namespace velmora {
 
 // One pose of an export frame painter, as large as the widget allows at the output's aspect
-// ratio, centred and clipped to 8-pixel rounded corners. A click calls `onClicked` when set.
+// ratio, centred and clipped to 8-pixel rounded corners. A click calls `onClicked` when set;
+// then it is one button for assistive technology, named by its accessible name.
 class ExportPreview : public QWidget {
 public:
     ExportPreview(std::shared_ptr<const ExportFramePainter> painter, ObjectStateMap pose,
@@ -23,7 +24,7 @@ public:
     void setPainter(std::shared_ptr<const ExportFramePainter> painter);
     void setPose(ObjectStateMap pose);
     const std::shared_ptr<const ExportFramePainter>& painter() const { return m_painter; }
-    void setOnClicked(std::function<void()> onClicked) { m_onClicked = std::move(onClicked); }
+    void setOnClicked(std::function<void()> onClicked);
     // Where the picture sits in the widget.
     QRectF pictureRect() const;
 

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QKeyEvent>
@@ -29,6 +30,13 @@ TeamChip::TeamChip(const QString& name, std::function<void()> onTap, QWidget* pa
 {
     setObjectName(QStringLiteral("team-chip"));
     setAccessibleName(name);
+    markAsOneButton(
+        this,
+        [this] {
+            if (m_onTap)
+                m_onTap();
+        },
+        true);
     setToolTip(QString());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

@@ -8,6 +8,7 @@
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
@@ -69,6 +70,8 @@ public:
         setFixedHeight(64);
         const QString date = i18n::formatDateSkeleton(m_at, u"MMMEd");
         setAccessibleName(today ? homeText("training.today") + QStringLiteral(", ") + date : date);
+        markAsOneButton(
+            this, [this] { tap(); }, true);
         m_tick = m_selection.addListener([this] { update(); });
         setSelected(selected, false);
     }
@@ -76,6 +79,7 @@ public:
     void setSelected(bool selected, bool animate)
     {
         setObjectName(selected ? QStringLiteral("day-chip-selected") : QStringLiteral("day-chip"));
+        markAsSelected(this, selected);
         if (selected == m_selected && (animate || m_selection.value() == (selected ? 1.0 : 0.0)))
             return;
         m_selected = selected;
@@ -157,15 +161,21 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool tap = m_pressed && rect().contains(event->position().toPoint());
+        const bool tapped = m_pressed && rect().contains(event->position().toPoint());
         m_pressed = false;
-        if (tap && m_onTap) {
-            const auto run = m_onTap; // the tap may rebuild the strip
-            run();
-        }
+        if (tapped)
+            tap();
     }
 
 private:
+    void tap()
+    {
+        if (!m_onTap)
+            return;
+        const auto run = m_onTap; // the tap may rebuild the strip
+        run();
+    }
+
     QDate m_day;
     DateTime m_at;
     std::vector<PlanSource> m_sources;

@@ -12,6 +12,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
@@ -19,9 +20,6 @@
 #include "core/async/task.h"
 #include "core/text.h"
 
-#include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -98,69 +96,14 @@ PlanTypeBadge::PlanTypeBadge(
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-namespace {
-
-// One button for assistive technology: pressable, without the card's labels as children.
-class TapCardAccessible final : public QAccessibleWidget {
-public:
-    explicit TapCardAccessible(QWidget* card)
-        : QAccessibleWidget(card, QAccessible::Button)
-    {
-    }
-    int childCount() const override { return int(controls().size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        const QList<QWidget*> list = controls();
-        if (index < 0 || index >= list.size())
-            return nullptr;
-        return QAccessible::queryAccessibleInterface(list[index]);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
-    }
-    QStringList actionNames() const override
-    {
-        return { QAccessibleActionInterface::pressAction() };
-    }
-    void doAction(const QString& action) override
-    {
-        if (action == QAccessibleActionInterface::pressAction())
-            static_cast<PlanTapCard*>(widget())->tap();
-    }
-
-private:
-    QList<QWidget*> controls() const
-    {
-        QList<QWidget*> out;
-        for (QWidget* child : widget()->findChildren<QWidget*>())
-            if (qobject_cast<QAbstractButton*>(child) && !child->isHidden())
-                out.push_back(child);
-        return out;
-    }
-};
-
-QAccessibleInterface* tapCardFactory(const QString&, QObject* object)
-{
-    if (auto* card = dynamic_cast<PlanTapCard*>(object))
-        return new TapCardAccessible(card);
-    return nullptr;
-}
-
-} // namespace
-
 PlanTapCard::PlanTapCard(
     const QString& name, std::function<void()> onTap, QWidget* parent, Look look)
     : QFrame(parent)
     , m_onTap(std::move(onTap))
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(tapCardFactory);
-        return true;
-    }();
-    (void)installed;
     const AppTheme& theme = currentTheme();
     setAccessibleName(name);
+    markAsOneButton(this, [this] { tap(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     if (look == Look::plain)

@@ -1,4 +1,5 @@
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/browser_list_view.h"

@@ -18,6 +18,7 @@
 #include "presentation/widgets/home/week_strip.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/app_language.h"
 #include "support/high_contrast_look.h"
 #include "support/symbol_texts.h"
 
@@ -610,15 +611,7 @@ TEST_F(HomeWidgetsTest, TheComingUpRowScrollsToItsFocus)
 // chip's spoken date, the selected day over the row, a card's weekday and time, the callout's day.
 class WeekStripTest : public HomeWidgetsTest {
 protected:
-    void switchTo(i18n::AppLocale locale)
-    {
-        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
-        for (int i = 0; i < 10 && !done.isReady(); ++i) {
-            drainMicrotasks();
-            scheduler.advance(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(done.isReady());
-    }
+    void switchTo(i18n::AppLocale locale) { testing::switchAppLanguage(locale, scheduler); }
     void TearDown() override
     {
         switchTo(i18n::AppLocale::en);

@@ -5,6 +5,7 @@
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/routing/route_location.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -152,6 +153,14 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
         spoken << m_values.date;
     spoken << m_values.progressText << m_values.action;
     setAccessibleName(spoken.join(QStringLiteral(", ")));
+    // Its button does what the card does: the card alone is read.
+    markAsOneButton(
+        this,
+        [this] {
+            if (m_onOpen)
+                m_onOpen();
+        },
+        true);
 }
 
 void PlanStudyHero::mouseReleaseEvent(QMouseEvent* event)
