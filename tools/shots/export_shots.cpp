@@ -76,9 +76,15 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const char* scenes[] = { "export-guest", "export-signed-in", "export-landscape",
         "export-sped-up", "export-framed", "export-rendering", "export-encoding", "export-failed",
-        "export-link-failed", "export-preview-playing", "export-preview-paused", "export-saved" };
+        "export-link-failed", "export-preview-playing", "export-preview-paused", "export-saved",
+        "export-guest-dark", "export-signed-in-dark" };
     for (const char* name : scenes) {
-        const QString scene = QString::fromLatin1(name);
+        // A "-dark" scene is its light one in the dark theme.
+        const QString shot = QString::fromLatin1(name);
+        const bool dark = shot.endsWith(QStringLiteral("-dark"));
+        const QString scene = dark ? shot.chopped(5) : shot;
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         const bool signedIn = scene != QStringLiteral("export-guest");
@@ -174,7 +180,7 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
                     QStringLiteral("/tmp/x.mp4"), ExportLinkFallback::failed));
         }
         shots::settleFrames(scheduler);
-        if (!shots::writeShot(window, out, scene))
+        if (!shots::writeShot(window, out, shot))
             return 1;
         delete window.takeCentralWidget();
         held.reset();

@@ -323,9 +323,13 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         "training-list-player-empty", "plan-target-sheet", "training-editor-draft",
         "training-editor-published", "plan-item-sheet", "reminder-sheet", "objective-dialog",
         "team-picker", "planner-picker", "planner-editor-drag", "training-list-loading",
-        "training-list-pinned", "training-editor-long", "planner-editor-long" };
+        "training-list-pinned", "training-editor-long", "planner-editor-long",
+        "objective-dialog-dark" };
     for (const char* name : names) {
-        const QString scene = QString::fromLatin1(name);
+        // A "-dark" scene is its light one in the dark theme.
+        const QString shot = QString::fromLatin1(name);
+        const bool dark = shot.endsWith(QStringLiteral("-dark"));
+        const QString scene = dark ? shot.chopped(5) : shot;
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         const std::vector<PersonalPlan> plans = scene == QStringLiteral("planner-list-empty")
@@ -375,7 +379,8 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
         (void)container.readFuture(personalPlansProvider);
         (void)container.readFuture(strategiesMetadataCacheProvider);
         (void)container.readFuture(trainingPlansProvider);
@@ -485,7 +490,7 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
                     shown = top;
             }
         }
-        if (!shots::writeShot(*shown, out, scene))
+        if (!shots::writeShot(*shown, out, shot))
             return 1;
         if (shown != &window)
             shown->close();

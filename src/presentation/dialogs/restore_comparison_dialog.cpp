@@ -86,7 +86,7 @@ RestoreComparisonDialog::RestoreComparisonDialog(
     column()->addWidget(explanation);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    const QColor accent = currentTheme().scheme.primary;
+    const QColor accent = currentTheme().accentText();
     auto* previewLocal = new QPushButton(browserText("strategies.preview"));
     previewLocal->setObjectName(QStringLiteral("previewLocal"));
     previewLocal->setIcon(iconOfGlyph(ShellIcons::visibility, accent, 18));

@@ -199,6 +199,15 @@ QColor AppTheme::readableInk(const QColor& color) const
     return Tones::readableOn(color, { baseSurface, scaffoldBackground, scheme.surfaceContainer });
 }
 
+QColor AppTheme::readableInkOnTint(const QColor& color, double alpha) const
+{
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    const auto tint = [&](const QColor& ground) { return Tones::blend(opaque, alpha, ground); };
+    return Tones::readableOn(
+        opaque, { tint(baseSurface), tint(scaffoldBackground), tint(scheme.surfaceContainer) });
+}
+
 QPalette AppTheme::toPalette() const
 {
     QPalette palette;

@@ -93,6 +93,10 @@ struct AppTheme {
     // the page and the cards (the surface container): its first shade that reads at 4.5:1 on
     // all three.
     QColor readableInk(const QColor& color) const;
+    // The same colour as text or icon on its own tint at `alpha` (0..1) laid over any of those
+    // grounds, as a tinted box, badge or tile draws it: its first shade that reads at 4.5:1 on
+    // each of the three tints.
+    QColor readableInkOnTint(const QColor& color, double alpha) const;
 
     QPalette toPalette() const;
     QString styleSheet() const;

@@ -12,11 +12,17 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/screens/planner/training_plan_editor_screen.h"
+#include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
+#include "presentation/widgets/team/invitation_tile.h"
+#include "presentation/widgets/team/team_parts.h"
 #include "support/drawn_contrast.h"
 
 #include "../providers/team/team_fakes.h"
@@ -136,7 +142,10 @@ protected:
 // is drawn on, in every theme: the shared inks written on each of the theme's grounds, then the
 // device screen's outlined "Go Back", the library's selected tab, the preset dialog's selected
 // tab, the editor rail's section headings, the history panel's redo heading, the invite screen's
-// selected role and expiry, the plan editor's "Save Draft" and the recovery codes' warning.
+// selected role and expiry, the plan editor's "Save Draft" and the recovery codes' warning; then
+// the icons of the auth pages, of the sharing badges, notices and tinted boxes, of the team cards'
+// heads, icon tiles and a selected invitation, the settings section card's mark and the busy ring
+// left in its own colour (a ring is held to the icons' bar).
 TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
 {
     const auto write = [](const QColor& ink, const QColor& ground, const QFont& font) {
@@ -184,6 +193,15 @@ TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
     };
     std::unique_ptr<QWidget> held;
     std::unique_ptr<FullPresetCreationDialog> dialog;
+    // The icons drawn inside `inside`, each where it stands in `top`. The icon label has no
+    // meta-object of its own: told from other widgets by its type.
+    const auto iconsIn = [](QWidget* top, QWidget* inside) {
+        std::vector<QRect> areas;
+        for (QWidget* child : inside->findChildren<QWidget*>())
+            if (dynamic_cast<IconLabel*>(child) && child->isVisibleTo(top))
+                areas.push_back(QRect(child->mapTo(top, QPoint(0, 0)), child->size()));
+        return areas;
+    };
     const auto areaIn = [](QWidget* top, QWidget* child, int inset) {
         return QRect(child->mapTo(top, QPoint(0, 0)), child->size())
             .adjusted(inset, inset / 2, -inset, -inset / 2);
@@ -292,6 +310,84 @@ TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
                 held->show();
                 return std::pair { held.get(), std::vector { areaIn(held.get(), notice, 10) } };
             } },
+        { "auth pages: accent and status icons",
+            [&] {
+                held = page();
+                authIcon(AuthIcons::key, 56, currentTheme().scheme.primary, held.get())
+                    ->setGeometry(40, 40, 56, 56);
+                authIcon(AuthIcons::checkCircleOutline, 80, authGreen(), held.get())
+                    ->setGeometry(140, 40, 80, 80);
+                held->show();
+                return std::pair { held.get(), iconsIn(held.get(), held.get()) };
+            } },
+        { "sharing: badge, notice and tinted box icons",
+            [&] {
+                held = page();
+                const AppTheme& theme = currentTheme();
+                namespace Icons = SharingParts::Icons;
+                SharingParts::roundBadge(
+                    Icons::cloudUpload, theme.scheme.primary, 96, 48, held.get())
+                    ->move(20, 20);
+                SharingParts::noticeBox(
+                    theme.scheme.primary, Icons::security, QStringLiteral("Encrypted"), held.get())
+                    ->setGeometry(140, 20, 400, 60);
+                SharingParts::tintedBox(ThemeContext::semantic(theme).warning, Icons::security,
+                    QStringLiteral("Read only"), QString(), nullptr, held.get())
+                    ->setGeometry(140, 100, 400, 70);
+                SharingParts::dialogHeader(
+                    Icons::security, QStringLiteral("Share"), [] {}, held.get())
+                    ->setGeometry(140, 190, 400, 56);
+                held->show();
+                return std::pair { held.get(), iconsIn(held.get(), held.get()) };
+            } },
+        { "team: card head, icon tile and a selected invitation",
+            [&] {
+                held = page();
+                QFrame* card = teamCard(held.get());
+                card->setGeometry(20, 20, 420, 160);
+                teamCardHead(card, team_icons::leaderboard, 22, QStringLiteral("Leaderboard"),
+                    currentTheme().texts.titleMedium, QMargins(16, 16, 16, 16), 8);
+                teamIconTile(team_icons::sportsBall, currentTheme().scheme.primary, 40, card)
+                    ->move(16, 80);
+                TeamInvitation::Fields fields;
+                fields.id = QStringLiteral("i1");
+                fields.teamId = QStringLiteral("team-1");
+                fields.role = TeamRole::coach;
+                fields.maxUses = 5;
+                fields.createdBy = QStringLiteral("coach");
+                fields.expiresAt = DateTime::now().addMicroseconds(7LL * 24 * 3600 * 1000000);
+                auto* tile = new InvitationTile(
+                    TeamInvitation(fields), DateTime::now(), true, [] {}, [] {}, held.get());
+                tile->setGeometry(20, 200, 420, 64);
+                held->show();
+                std::vector<QRect> areas = iconsIn(held.get(), held.get());
+                for (QWidget* child : tile->findChildren<QWidget*>())
+                    if (child->accessibleName() == QStringLiteral("Revoke"))
+                        areas.push_back(areaIn(held.get(), child, 6));
+                return std::pair { held.get(), areas };
+            } },
+        { "settings: the section card's mark",
+            [&] {
+                held = page();
+                auto* card
+                    = new SettingsSectionCard(0xE8B8, QStringLiteral("Appearance"), held.get());
+                card->setGeometry(20, 20, 400, card->sizeHint().height());
+                held->show();
+                QApplication::processEvents();
+                const QRect title = card->titleLabel()->geometry();
+                return std::pair { held.get(),
+                    std::vector { QRect(card->mapTo(held.get(), QPoint(12, title.top())),
+                        QSize(title.left() - 12, title.height())) } };
+            } },
+        { "busy ring in its own colour",
+            [&] {
+                held = page();
+                auto* ring = new BusyRing(48, 4, held.get());
+                ring->setGeometry(40, 40, 56, 56);
+                ring->setRunning(false);
+                held->show();
+                return std::pair { held.get(), std::vector { QRect(40, 40, 56, 56) } };
+            } },
     };
     for (const NamedTheme& named : everyTheme()) {
         SCOPED_TRACE(named.name.toStdString());
@@ -303,7 +399,7 @@ TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
             const QImage image = drawn(*top);
             for (const QRect& area : areas)
                 EXPECT_GE(drawnRatio(image, area & image.rect()), 4.5)
-                    << area.x() << "," << area.y();
+                    << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
             dialog.reset();
             held.reset();
             if (host)

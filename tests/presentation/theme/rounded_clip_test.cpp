@@ -6,11 +6,14 @@
 #include "presentation/dialogs/export/export_video_dialog.h"
 #include "presentation/dialogs/export/session_sheet_dialogs.h"
 #include "presentation/dialogs/restore/restore_dialog.h"
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
+#include "presentation/dialogs/sharing/share_to_team_dialog.h"
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/video/video_link_dialog.h"
 
 #include <QApplication>
@@ -167,8 +170,17 @@ TEST(RoundedDialogGround, ADialogWindowShowsWhatLiesBehindInItsCorners)
     EXPECT_TRUE(near(QColor(screen.pixel(at.left() + 2, at.center().y())), ground));
 }
 
+// The visible window named `name`.
+QWidget* shownWindow(const char* name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == QLatin1String(name))
+            return top;
+    return nullptr;
+}
+
 // Every kind of dialog stands on the rounded ground: its corners are see-through, its edge the
-// base surface.
+// base surface. Those built inside a function (the planner's) are found by name once open.
 TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
 {
     VirtualScheduler scheduler;
@@ -190,8 +202,22 @@ TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
     VideoLinkDialog link(12, std::nullopt, &below);
     ExportProgressDialog progress(QStringLiteral("Exporting"));
     SessionSheetLinksDialog links(SheetLinks::empty());
-    for (QWidget* dialog : std::initializer_list<QWidget*> {
-             editor, swatches, &backup, &restore, &video, &preset, &link, &progress, &links }) {
+    const Strategy play(
+        Strategy::Fields { .id = QStringLiteral("s1"), .name = QStringLiteral("Drift") });
+    ShareToTeamDialog toTeam(container, { .strategy = play }, &below);
+    ShareStrategyDialog share(container, { .strategy = play }, &below);
+    below.show();
+    Task<std::optional<QString>> objective = showObjectiveDialog(&below, QStringLiteral("Win"));
+    QWidget* objectiveDialog = shownWindow("objectiveDialog");
+    ASSERT_TRUE(objectiveDialog);
+    const DateTime now = DateTime::now();
+    Task<std::optional<DateTime>> schedule
+        = pickPlanSchedule(&below, now, now, now.addMilliseconds(30LL * 24 * 3600 * 1000));
+    QWidget* scheduleDialog = shownWindow("schedulePicker");
+    ASSERT_TRUE(scheduleDialog);
+    for (QWidget* dialog :
+        std::initializer_list<QWidget*> { editor, swatches, &backup, &restore, &video, &preset,
+            &link, &progress, &links, &toTeam, &share, objectiveDialog, scheduleDialog }) {
         dialog->resize(480, 420);
         const QImage picture = dialog->grab().toImage();
         for (const QPoint corner :
@@ -203,6 +229,9 @@ TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
             QColor(picture.pixel(2, picture.height() / 2)).rgb(), currentTheme().baseSurface.rgb())
             << dialog->objectName().toStdString() << ": the ground at its edge";
     }
+    objectiveDialog->close();
+    scheduleDialog->close();
+    QApplication::processEvents();
 }
 
 // A dialog's scroll shows its page only as tall as the page is: no blank beneath it.

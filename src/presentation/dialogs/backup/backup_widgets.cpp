@@ -8,6 +8,7 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/page_height_scroll.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -16,68 +17,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace velmora {
 
 namespace {
-
-// The pages' scroll: as tall as the shown page, up to `tallest`, beyond which it scrolls. The
-// pages not shown take no room, and the dialog follows the shown page's height.
-class PageScroll final : public QScrollArea {
-public:
-    PageScroll(QDialog* dialog, QStackedWidget* pages, int tallest)
-        : QScrollArea(dialog)
-        , m_tallest(tallest)
-    {
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidget(pages);
-        leaveScrollUnpainted(this);
-        setMinimumWidth(420);
-        pages->installEventFilter(this);
-        connect(pages, &QStackedWidget::currentChanged, this, &PageScroll::fitDialog);
-    }
-    QSize sizeHint() const override
-    {
-        const QWidget* page = static_cast<QStackedWidget*>(widget())->currentWidget();
-        const int high = !page          ? 0
-            : page->hasHeightForWidth() ? page->heightForWidth(widget()->width())
-                                        : page->sizeHint().height();
-        return { 420, std::min(high, m_tallest) };
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            fitDialog();
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    void fitDialog()
-    {
-        auto* pages = static_cast<QStackedWidget*>(widget());
-        for (int i = 0; i < pages->count(); ++i) {
-            const auto policy
-                = i == pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-            if (pages->widget(i)->sizePolicy().verticalPolicy() != policy)
-                pages->widget(i)->setSizePolicy(policy, policy);
-        }
-        updateGeometry();
-        if (window()->isVisible())
-            window()->adjustSize();
-    }
-
-    int m_tallest;
-};
 
 // Material icons.
 constexpr char32_t kKey = 0xE0DA;
@@ -138,7 +84,7 @@ BackupDialogParts buildBackupDialogParts(QDialog* dialog, int tallest)
     layout->addWidget(title);
     auto* pages = new QStackedWidget;
     pages->setFixedWidth(400);
-    layout->addWidget(new PageScroll(dialog, pages, tallest), 1);
+    layout->addWidget(new PageHeightScroll(pages, 420, tallest, dialog), 1);
     auto* actions = new QWidget(dialog);
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 8, 0, 0);

@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/page_height_scroll.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/export/desktop_h264_encoder_provider.h"
@@ -32,7 +33,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,6 +47,9 @@ constexpr char32_t kCropGlyph = 0xE3BE;
 constexpr char32_t kMovieGlyph = 0xE02C;
 constexpr char32_t kPortraitGlyph = 0xE0D4;
 constexpr char32_t kLandscapeGlyph = 0xE0D3;
+// The options' greatest height before they scroll: the dialog then fits a 1280 x 800 window with
+// room to spare.
+constexpr int kTallestPage = 560;
 
 // A format segment's icon: on the surface's text colour, and on the fill's when chosen.
 QIcon segmentIcon(char32_t glyph)
@@ -231,10 +234,6 @@ ExportVideoDialog::ExportVideoDialog(
     title->setFont(titleFont);
     outer->addWidget(title);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setFixedWidth(360);
     auto* column = new QVBoxLayout(content);
@@ -332,11 +331,8 @@ ExportVideoDialog::ExportVideoDialog(
     setErrorColor(m_failed);
     column->addWidget(m_failed);
     column->addStretch(1);
-    scroll->setWidget(content);
-    leaveScrollUnpainted(scroll);
-    scroll->setMinimumWidth(380);
-    scroll->setMinimumHeight(420);
-    outer->addWidget(scroll, 1);
+    // As tall as the options shown, up to the room a small window gives, then scrolling.
+    outer->addWidget(new PageHeightScroll(content, 380, kTallestPage, this), 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -728,7 +728,7 @@ QWidget* ShareStrategyDialog::buildHeader()
         m_compactHeader ? 16 : 20, m_compactHeader ? 10 : 16, 12, m_compactHeader ? 8 : 12);
     row->setSpacing(m_compactHeader ? 8 : 12);
     auto* glyph = new IconLabel(Icons::share, iconSize, header);
-    glyph->setColor(scheme.primary);
+    glyph->setColor(currentTheme().accentText());
     row->addWidget(glyph);
     row->addWidget(SharingParts::label(SharingParts::text("sharing.shareStrategy"),
                        scheme.onSurface, titleSize, m_compactHeader ? 500 : 400, header),
@@ -1580,8 +1580,8 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
         title = SharingParts::text("sharing.shareIdFallback",
             { { QStringLiteral("shareId"), i18n::TextArg(share.shareId) } });
     auto* linkGlyph = new IconLabel(Icons::link, 18, card);
-    linkGlyph->setColor(
-        lifecycle == ShareLifecycle::active ? scheme.primary : scheme.onSurfaceVariant);
+    linkGlyph->setColor(lifecycle == ShareLifecycle::active ? currentTheme().accentText()
+                                                            : scheme.onSurfaceVariant);
     top->addWidget(linkGlyph);
     auto* heading = new ElidedLabel(title, card);
     QFont headingFont = heading->font();

@@ -167,7 +167,8 @@ void ShareToTeamDialog::rebuild()
     destination->setSpacing(8);
     QLabel* arrow = new QLabel(m_body);
     arrow->setPixmap(
-        SharingParts::glyphIcon(ShellIcons::arrowForward, scheme.primary, 18).pixmap(18, 18));
+        SharingParts::glyphIcon(ShellIcons::arrowForward, currentTheme().accentText(), 18)
+            .pixmap(18, 18));
     destination->addWidget(arrow);
     m_destination = SharingParts::label(destinationName(), scheme.onSurface, 14, 600, m_body);
     destination->addWidget(m_destination, 1);

@@ -180,7 +180,9 @@ QLabel* authText(const QString& text, const ThemeTextStyle& style, QWidget* pare
 IconLabel* authIcon(char32_t glyph, int size, const QColor& color, QWidget* parent)
 {
     auto* icon = new IconLabel(glyph, size, parent);
-    icon->setColor(color);
+    // The auth pages stand on the theme's grounds: an accent or a status colour too light (or
+    // dark) for them takes its shade that reads there.
+    icon->setColor(currentTheme().readableInk(color));
     return icon;
 }
 
@@ -203,9 +205,7 @@ QWidget* authNotice(
     line->setSpacing(12);
     // The icon and text in the colour's shade that reads on the tint, over the page or a card.
     const AppTheme& theme = currentTheme();
-    const QColor ink = Tones::readableOn(color,
-        { Tones::blend(color, 0.1, theme.scaffoldBackground),
-            Tones::blend(color, 0.1, theme.baseSurface) });
+    const QColor ink = theme.readableInkOnTint(color, 0.1);
     line->addWidget(authIcon(glyph, 24, ink, box), 0, Qt::AlignTop);
     auto* label = authText(text, theme.texts.bodyMedium, box, bold, ink, false);
     line->addWidget(label, 1);

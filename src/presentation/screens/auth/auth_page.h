@@ -90,6 +90,7 @@ QPushButton* authButton(const QString& text, AuthButtonKind kind, QWidget* paren
 // A wrapped label in `style`, centred unless told otherwise.
 QLabel* authText(const QString& text, const ThemeTextStyle& style, QWidget* parent,
     bool bold = false, std::optional<QColor> color = std::nullopt, bool centred = true);
+// An icon in `color`, or its shade that reads on the theme's grounds.
 IconLabel* authIcon(char32_t glyph, int size, const QColor& color, QWidget* parent);
 // A tinted, bordered box holding an icon and a text in one colour.
 QWidget* authNotice(

@@ -163,7 +163,7 @@ void SignInForm::rebuild()
         mark.fill(Qt::transparent);
         QPainter painter(&mark);
         paintIcon(painter, QRectF(0, 0, 20, 20), quickUnlockGlyph(shown),
-            currentTheme().scheme.primary, 20);
+            currentTheme().accentText(), 20);
         painter.end();
         m_quickUnlock->setIcon(QIcon(mark));
     }

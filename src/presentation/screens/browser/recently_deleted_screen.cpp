@@ -413,14 +413,14 @@ void RecentlyDeletedScreen::refresh()
 {
     const QStringList labels = tabLabels();
     const char32_t icons[] = { BrowserIcons::sports, BrowserIcons::dashboard };
+    const QColor chosen = currentTheme().accentText();
     for (int i = 0; i < 2; ++i) {
         // The glyph is drawn apart: the icon font would turn the label's letters into icons.
         QPixmap glyph(18, 18);
         glyph.fill(Qt::transparent);
         QPainter painter(&glyph);
         paintIcon(painter, QRectF(0, 0, 18, 18), icons[i],
-            i == m_tab ? currentTheme().scheme.primary : currentTheme().scheme.onSurfaceVariant,
-            18);
+            i == m_tab ? chosen : currentTheme().scheme.onSurfaceVariant, 18);
         painter.end();
         m_tabButtons[i]->setIcon(QIcon(glyph));
         m_tabButtons[i]->setText(labels[i]);
@@ -432,9 +432,7 @@ void RecentlyDeletedScreen::refresh()
                            "border-bottom: 2px solid %1; color: %2; }")
                 .arg(i == m_tab ? currentTheme().scheme.primary.name()
                                 : QStringLiteral("transparent"),
-                    (i == m_tab ? currentTheme().scheme.primary
-                                : currentTheme().scheme.onSurfaceVariant)
-                        .name()));
+                    (i == m_tab ? chosen : currentTheme().scheme.onSurfaceVariant).name()));
     }
     m_bulk->setVisible(hasBulkMenu() && !m_loading);
     if (m_loading) {

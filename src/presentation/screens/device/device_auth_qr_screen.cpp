@@ -216,7 +216,7 @@ DeviceAuthQrScreen::DeviceAuthQrScreen(
     m_approvalPage = centredPage(host, column);
     column->addStretch(1);
     auto* deviceIcon = new IconLabel(DeviceIcons::phone, 64, m_approvalPage);
-    deviceIcon->setColor(theme.scheme.primary);
+    deviceIcon->setColor(theme.accentText());
     column->addWidget(deviceIcon, 0, Qt::AlignHCenter);
     column->addWidget(deviceLabel(
         deviceText("deviceAuth.newDeviceRequestingAccess"), "headlineSmall", m_approvalPage));

@@ -9,6 +9,7 @@
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -62,9 +63,10 @@ QWidget* deviceBadge(const QString& text, const QColor& color, QWidget* parent)
     QFont font = currentTheme().texts.labelSmall.font();
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
-                                        "padding: 1px 6px; }")
-                             .arg(color.name(QColor::HexArgb), alphaName(color, 40)));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
+                       "padding: 1px 6px; }")
+            .arg(currentTheme().readableInkOnTint(color, 40 / 255.0).name(), alphaName(color, 40)));
     return label;
 }
 
@@ -106,7 +108,8 @@ QWidget* iconAvatar(char32_t icon, bool highlighted, QWidget* parent)
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(icon, 22, holder);
-    glyph->setColor(highlighted ? theme.scheme.primary : theme.scheme.onSurfaceVariant);
+    glyph->setColor(highlighted ? theme.readableInkOnTint(theme.scheme.primary, 40 / 255.0)
+                                : theme.scheme.onSurfaceVariant);
     line->addWidget(glyph, 0, Qt::AlignCenter);
     return holder;
 }
@@ -389,7 +392,9 @@ DeviceManagementScreen::DeviceManagementScreen(
     headerLine->setContentsMargins(16, 16, 16, 16);
     headerLine->setSpacing(16);
     auto* devicesIcon = new IconLabel(DeviceIcons::devices, 32, header);
-    devicesIcon->setColor(theme.scheme.primary);
+    // On the summary's wash of the highest container over the page.
+    devicesIcon->setColor(Tones::readableOn(theme.scheme.primary,
+        { Tones::blend(theme.scheme.surfaceContainerHighest, 0.5, theme.scaffoldBackground) }));
     headerLine->addWidget(devicesIcon);
     auto* summary = new QVBoxLayout;
     m_activeLine = deviceLabel({}, "titleMedium", header, {}, Qt::AlignLeft);
@@ -601,7 +606,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     auto* iconLine = new QHBoxLayout(iconBox);
     iconLine->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(deviceIcon(device.deviceTypeEnum()), 32, iconBox);
-    glyph->setColor(theme.scheme.primary);
+    glyph->setColor(theme.readableInkOnTint(theme.scheme.primary, 40 / 255.0));
     iconLine->addWidget(glyph, 0, Qt::AlignCenter);
     head->addWidget(iconBox);
     auto* names = new QVBoxLayout;

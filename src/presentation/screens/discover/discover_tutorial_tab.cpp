@@ -210,7 +210,7 @@ void DiscoverTutorialTab::rebuild()
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(16, 12, 12, 12);
         auto* tour = new IconLabel(Icons::tour, 28, tile);
-        tour->setColor(theme.scheme.primary);
+        tour->setColor(theme.accentText());
         row->addWidget(tour);
         auto* texts = new QVBoxLayout;
         texts->addWidget(CommunityParts::plainLabel(
@@ -241,7 +241,7 @@ void DiscoverTutorialTab::rebuild()
     auto* help = new QPushButton(CommunityParts::text("help.discoverLink"), page);
     help->setObjectName(QStringLiteral("discoverHelpLink"));
     help->setProperty("buttonKind", QStringLiteral("text"));
-    help->setIcon(iconOfGlyph(ShellIcons::helpOutline, currentTheme().scheme.primary, 18));
+    help->setIcon(iconOfGlyph(ShellIcons::helpOutline, currentTheme().accentText(), 18));
     help->setIconSize(QSize(18, 18));
     help->setCursor(Qt::PointingHandCursor);
     routing::AppRouter* router = m_router;

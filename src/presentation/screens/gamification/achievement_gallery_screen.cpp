@@ -43,7 +43,7 @@ QWidget* pointsStat(const QString& label, int64_t value, char32_t icon)
     auto* column = new QVBoxLayout(stat);
     column->setSpacing(4);
     auto* glyph = new IconLabel(icon, 28);
-    glyph->setColor(theme.scheme.primary);
+    glyph->setColor(theme.accentText());
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     auto* number = new QLabel(QString::number(value));
     QFont big = theme.texts.headlineMedium.font();

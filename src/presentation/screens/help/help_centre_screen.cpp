@@ -125,7 +125,7 @@ protected:
             qreal x = (width() - markWidth() - advance) / 2.0;
             if (on) {
                 paintIcon(painter, QRectF(x, (height() - 16) / 2.0, 16, 16), ShellIcons::check,
-                    theme.scheme.primary, 16);
+                    theme.readableInkOnTint(theme.scheme.primary, 0.18), 16);
                 x += markWidth();
             }
             painter.setPen(theme.scheme.onSurface);
@@ -187,7 +187,7 @@ public:
         line->setContentsMargins(16, 12, 16, 12);
         line->setSpacing(16);
         auto* mark = new IconLabel(icon, 24, this);
-        mark->setColor(theme.scheme.primary);
+        mark->setColor(theme.accentText());
         line->addWidget(mark);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -285,7 +285,9 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     header->setSpacing(12);
     QColor tint = theme.scheme.primary;
     tint.setAlphaF(0.12);
-    header->addWidget(new IconBox(item.icon, tint, theme.scheme.primary, this), 0, Qt::AlignTop);
+    header->addWidget(
+        new IconBox(item.icon, tint, theme.readableInkOnTint(theme.scheme.primary, 0.12), this), 0,
+        Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_question = new WrappedLabel(QString(), this);

@@ -352,7 +352,7 @@ QWidget* TrainingPlanEditorScreen::buildRemindersCard(QWidget* form)
     header->addWidget(alarm);
     header->addWidget(plannerHeading(plannerText("training.reminders"), card), 1);
     m_addReminder = plannerTextButton(plannerText("general.add"), card);
-    m_addReminder->setIcon(iconOfGlyph(ShellIcons::add, theme.scheme.primary, 18));
+    m_addReminder->setIcon(iconOfGlyph(ShellIcons::add, theme.accentText(), 18));
     m_addReminder->setObjectName(QStringLiteral("addReminder"));
     m_addReminder->setAccessibleName(plannerText("general.add"));
     QObject::connect(m_addReminder, &QPushButton::clicked, this,

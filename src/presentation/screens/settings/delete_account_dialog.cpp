@@ -92,7 +92,7 @@ DeleteAccountDialog::DeleteAccountDialog(AccountDeletionInfo info, QWidget* pare
         boxColumn->addLayout(line);
         auto* transfer
             = new QPushButton(settingsText("settings.account.deleteAccountTransferFirst"), box);
-        transfer->setIcon(glyphIcon(swapIcon, theme.scheme.primary, 18));
+        transfer->setIcon(glyphIcon(swapIcon, theme.accentText(), 18));
         transfer->setProperty("buttonKind", QStringLiteral("text"));
         transfer->setCursor(Qt::PointingHandCursor);
         QObject::connect(transfer, &QPushButton::clicked, this,

@@ -361,7 +361,7 @@ SettingsSectionCard::SettingsSectionCard(char32_t icon, const QString& title, QW
     header->setContentsMargins(16, 8, 16, 8);
     header->setSpacing(12);
     // The mark is painted, as a row's icon is.
-    m_iconColour = theme.scheme.primary;
+    m_iconColour = theme.accentText();
     m_iconSlot = new SettingsGlyphSlot(22, {});
     header->addItem(m_iconSlot);
     auto* heading = new WrappedLabel(title, this);
@@ -485,7 +485,7 @@ Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QSt
             lead);
         radio->setObjectName(
             choice.selected ? QStringLiteral("radioOn") : QStringLiteral("radioOff"));
-        radio->setColor(choice.selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant);
+        radio->setColor(choice.selected ? theme.accentText() : theme.scheme.onSurfaceVariant);
         leadLine->addWidget(radio);
         if (!choice.leadingText.isEmpty()) {
             leadLine->addWidget(flagMark(choice.leadingText, choice.value, lead));

@@ -482,7 +482,8 @@ QWidget* ReceivedShareScreen::buildSuccess()
     markBox->setFixedSize(52, 52);
     auto* inBox = new QHBoxLayout(markBox);
     inBox->setContentsMargins(0, 0, 0, 0);
-    auto* mark = new SportIcon(strategy.activityId(), scheme.primary, 28, markBox);
+    auto* mark = new SportIcon(
+        strategy.activityId(), currentTheme().readableInkOnTint(scheme.primary, 0.12), 28, markBox);
     inBox->addWidget(mark, 0, Qt::AlignCenter);
     head->addWidget(markBox);
     head->setSpacing(14);

@@ -3,6 +3,7 @@
 #include "data/providers/sharing/share_provider.h"
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -223,7 +224,8 @@ QWidget* miniChip(const QString& label, QWidget* parent)
     const ColorScheme& scheme = currentTheme().scheme;
     QColor tint = scheme.primary;
     tint.setAlphaF(0.14);
-    QLabel* chip = SharingParts::label(label, scheme.primary, 12, 600, parent);
+    QLabel* chip = SharingParts::label(
+        label, currentTheme().readableInkOnTint(scheme.primary, 0.14), 12, 600, parent);
     chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
                             .arg(tint.name(QColor::HexArgb)));
     return chip;
@@ -330,9 +332,12 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     tile->setFixedSize(40, 40);
     auto* inTile = new QHBoxLayout(tile);
     inTile->setContentsMargins(0, 0, 0, 0);
-    inTile->addWidget(
-        glyphLabel(look.icon, active ? scheme.primary : scheme.onSurfaceVariant, 22, tile), 0,
-        Qt::AlignCenter);
+    inTile->addWidget(glyphLabel(look.icon,
+                          active ? Tones::readableOn(scheme.primary,
+                              { Tones::blend(scheme.primary, 0.14, scheme.surfaceContainerHigh) })
+                                 : scheme.onSurfaceVariant,
+                          22, tile),
+        0, Qt::AlignCenter);
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -664,7 +669,7 @@ void AccessLogCompact::rebuild()
         auto* inTile = new QHBoxLayout(tile);
         inTile->setContentsMargins(0, 0, 0, 0);
         auto* icon = new IconLabel(iconOf(entry.accessType), 18, tile);
-        icon->setColor(scheme.primary);
+        icon->setColor(currentTheme().readableInkOnTint(scheme.primary, 0.12));
         icon->setObjectName(QStringLiteral("access_icon"));
         icon->setProperty("glyph", static_cast<uint>(iconOf(entry.accessType)));
         inTile->addWidget(icon, 0, Qt::AlignCenter);

@@ -75,7 +75,7 @@ QWidget* tintedCircle(char32_t icon, const QColor& color, QWidget* parent)
     auto* row = new QHBoxLayout(circle);
     row->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(icon, 40, circle);
-    glyph->setColor(color);
+    glyph->setColor(currentTheme().readableInkOnTint(color, 0.12));
     row->addWidget(glyph, 0, Qt::AlignCenter);
     return circle;
 }
@@ -141,7 +141,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(tween::lerp(none, highlight, t));
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        painter.setPen(tween::lerp(scheme.onSurfaceVariant, scheme.primary, t));
+        painter.setPen(tween::lerp(
+            scheme.onSurfaceVariant, currentTheme().readableInkOnTint(scheme.primary, 0.14), t));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }

@@ -447,7 +447,7 @@ void PendingChangesScreen::showBody(
         rowsColumn->setSpacing(8);
         const std::vector<EnrichedPendingOperation>& items = *list.value();
         auto* header = new QHBoxLayout;
-        header->addWidget(mark(pendingActions, 22, theme.scheme.primary, rows), 0, Qt::AlignTop);
+        header->addWidget(mark(pendingActions, 22, theme.accentText(), rows), 0, Qt::AlignTop);
         auto* headerLines = new QVBoxLayout;
         QFont bold = theme.texts.titleSmall.font();
         bold.setBold(true);

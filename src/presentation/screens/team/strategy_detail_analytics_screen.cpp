@@ -94,7 +94,8 @@ QWidget* viewerAvatar(const QString& name, QWidget* parent)
     ground.setAlphaF(0.18);
     avatar->setStyleSheet(QStringLiteral("QLabel#viewerAvatar { background: %1; color: %2; "
                                          "border-radius: 18px; }")
-                              .arg(ground.name(QColor::HexArgb), theme.scheme.primary.name()));
+                              .arg(ground.name(QColor::HexArgb),
+                                  theme.readableInkOnTint(theme.scheme.primary, 0.18).name()));
     return avatar;
 }
 

@@ -236,7 +236,7 @@ void TeamJoinScreen::rebuild()
     };
     if (!signedIn) {
         auto* icon = new IconLabel(m_preview ? team_icons::groupAdd : team_icons::lock, 72, page);
-        icon->setColor(theme.scheme.primary);
+        icon->setColor(theme.accentText());
         addCentred(icon);
         centredLabel(
             m_preview ? m_preview->teamName : teamText("team.signInRequired"), headingStyle);
@@ -253,7 +253,7 @@ void TeamJoinScreen::rebuild()
         return;
     }
     auto* icon = new IconLabel(m_joined ? team_icons::checkCircle : team_icons::groupAdd, 72, page);
-    QColor tint = theme.scheme.primary;
+    QColor tint = theme.accentText();
     if (!m_joined)
         tint.setAlphaF(0.5);
     icon->setColor(tint);

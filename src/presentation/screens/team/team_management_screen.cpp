@@ -294,7 +294,7 @@ QWidget* TeamManagementScreen::leaderboardSwitch(const Team& team, QWidget* pare
     line->setContentsMargins(16, 12, 16, 12);
     line->setSpacing(12);
     auto* glyph = new IconLabel(team_icons::leaderboard, 22, card);
-    glyph->setColor(theme.scheme.primary);
+    glyph->setColor(theme.accentText());
     line->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -460,7 +460,7 @@ Task<void> TeamManagementScreen::pickNewOwner(std::vector<TeamMember> candidates
         line->setSpacing(14);
         auto* glyph = new IconLabel(
             member.role() == TeamRole::coach ? team_icons::admin : team_icons::person, 24, option);
-        glyph->setColor(theme.scheme.primary);
+        glyph->setColor(theme.accentText());
         line->addWidget(glyph, 0, Qt::AlignVCenter);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);

@@ -60,12 +60,13 @@ QWidget* moveRow(QWidget* sheet, char32_t icon, const QColor& iconColour, const 
     auto* glyph = new IconLabel(icon, 24, row);
     glyph->setColor(iconColour);
     line->addWidget(glyph);
-    line->addWidget(teamLabel(name, selected ? theme.texts.titleSmall : theme.texts.bodyLarge, row,
-                        selected ? theme.scheme.primary : QColor(), false),
+    line->addWidget(
+        teamLabel(name, selected ? theme.texts.titleSmall : theme.texts.bodyLarge, row,
+            selected ? theme.readableInkOnTint(theme.scheme.primary, 0.12) : QColor(), false),
         1);
     if (selected) {
         auto* mark = new IconLabel(BrowserIcons::check, 20, row);
-        mark->setColor(theme.scheme.primary);
+        mark->setColor(theme.readableInkOnTint(theme.scheme.primary, 0.12));
         line->addWidget(mark);
     }
     return row;

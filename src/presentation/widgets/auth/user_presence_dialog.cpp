@@ -36,7 +36,7 @@ public:
         column->setContentsMargins(24, 24, 24, 16);
         column->setSpacing(12);
         auto* icon = new IconLabel(ShellIcons::fingerprint, 48, this);
-        icon->setColor(theme.scheme.primary);
+        icon->setColor(theme.accentText());
         column->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = new QLabel(reason, this);
         title->setFont(theme.texts.headlineSmall.font());

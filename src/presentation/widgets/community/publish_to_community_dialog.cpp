@@ -90,7 +90,7 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     headerRow->setContentsMargins(24, 8, 24, 12);
     headerRow->setSpacing(10);
     auto* globe = new IconLabel(Icons::globe, 24, header);
-    globe->setColor(theme.scheme.primary);
+    globe->setColor(theme.accentText());
     headerRow->addWidget(globe);
     headerRow->addWidget(CommunityParts::plainLabel(
         CommunityParts::text("community.publish.title"), theme.scheme.onSurface, 20, 700, header));

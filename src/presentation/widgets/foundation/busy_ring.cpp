@@ -128,8 +128,9 @@ void BusyRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_color.value_or(currentTheme().scheme.primary), m_strokeWidth,
-        Qt::SolidLine, Qt::RoundCap));
+    // Unless told otherwise the ring is the accent's shade that reads on the theme's grounds.
+    painter.setPen(QPen(
+        m_color.value_or(currentTheme().accentText()), m_strokeWidth, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     const double radius = m_diameter / 2.0;
     const QRectF arc(width() / 2.0 - radius, height() / 2.0 - radius, m_diameter, m_diameter);

@@ -254,7 +254,7 @@ BrowserDialogFrame* AchievementUnlockedDialog::make(
         definition.description(), theme.texts.bodyMedium.font(), theme.scheme.onSurface));
     lines->addWidget(centredLabel(
         browserText("gamification.nPtsEarned", { { "n", QString::number(definition.points()) } }),
-        weighted(theme.texts.bodyMedium.font(), QFont::DemiBold), theme.scheme.primary));
+        weighted(theme.texts.bodyMedium.font(), QFont::DemiBold), theme.accentText()));
     if (unlockedAt)
         lines->addWidget(centredLabel(
             browserText("gamification.unlockedOn", { { "date", dayMonthYear(*unlockedAt) } }),

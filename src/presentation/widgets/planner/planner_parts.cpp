@@ -9,6 +9,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_table.h"
 #include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -255,10 +256,7 @@ Task<bool> openPlannerDialog(QDialog* dialog)
     Completer<bool> done;
     const AppTheme& theme = currentTheme();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAutoFillBackground(true);
-    dialog->setStyleSheet(
-        QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
+    paintRoundedDialogGround(dialog, 28);
     dialog->setWindowModality(Qt::WindowModal);
     // The title is drawn inside: a dialog shown without a window frame has no title bar.
     if (auto* column = qobject_cast<QBoxLayout*>(dialog->layout());
@@ -274,6 +272,9 @@ Task<bool> openPlannerDialog(QDialog* dialog)
         column->insertWidget(0, title);
         column->insertSpacing(1, 8);
     }
+    // Clear of the rounded corners.
+    if (QLayout* column = dialog->layout())
+        column->setContentsMargins(24, 24, 24, 16);
     QObject::connect(dialog, &QDialog::finished, dialog,
         [done](int result) { done.complete(result == QDialog::Accepted); });
     (void)openDialog(*dialog);
@@ -442,7 +443,7 @@ PlanScheduleField::PlanScheduleField(
     });
     row->addWidget(m_button, 1);
     m_clear = plannerTextButton(QString(), this);
-    m_clear->setIcon(iconOfGlyph(ShellIcons::close, theme.scheme.primary, 18));
+    m_clear->setIcon(iconOfGlyph(ShellIcons::close, theme.accentText(), 18));
     m_clear->setToolTip(plannerText("general.remove"));
     m_clear->setAccessibleName(plannerText("general.remove"));
     QObject::connect(m_clear, &QPushButton::clicked, this, [onClear] {
@@ -597,7 +598,7 @@ PlanObjectivesCard::PlanObjectivesCard(QStringList objectives, QWidget* parent)
     auto* heading = new QHBoxLayout;
     heading->addWidget(plannerHeading(plannerText("training.objectives"), this), 1);
     auto* addButton = plannerTextButton(plannerText("general.add"), this);
-    addButton->setIcon(iconOfGlyph(ShellIcons::add, currentTheme().scheme.primary, 18));
+    addButton->setIcon(iconOfGlyph(ShellIcons::add, currentTheme().accentText(), 18));
     addButton->setAccessibleName(plannerText("training.addObjective"));
     QObject::connect(
         addButton, &QPushButton::clicked, addButton, [this] { add().then(plannerIgnore); });
@@ -680,13 +681,14 @@ PlanProgrammeHeading::PlanProgrammeHeading(std::function<void()> addStrategies,
     tint.setAlphaF(0.15f);
     m_count->setStyleSheet(QStringLiteral("#planStepCount { background: %1; color: %2;"
                                           " border-radius: 9px; padding: 1px 7px; }")
-                               .arg(tint.name(QColor::HexArgb), theme.scheme.primary.name()));
+                               .arg(tint.name(QColor::HexArgb),
+                                   theme.readableInkOnTint(theme.scheme.primary, 0.15).name()));
     m_count->hide();
     row->addWidget(m_count);
     row->addStretch(1);
     m_add = plannerTextButton(plannerText("general.add"), this);
     m_add->setObjectName(QStringLiteral("planAddButton"));
-    m_add->setIcon(iconOfGlyph(ShellIcons::add, theme.scheme.primary, 18));
+    m_add->setIcon(iconOfGlyph(ShellIcons::add, theme.accentText(), 18));
     m_menu = new QMenu(m_add);
     m_menu->setObjectName(QStringLiteral("planAddMenu"));
     const auto entry = [this, &theme](char32_t glyph, const char* key, std::function<void()> run) {

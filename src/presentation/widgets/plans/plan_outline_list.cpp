@@ -164,10 +164,12 @@ public:
             tagRow->setContentsMargins(6, 1, 8, 1);
             tagRow->setSpacing(4);
             auto* split = new IconLabel(ShellIcons::callSplit, 14, tag);
-            split->setColor(scheme.primary);
+            // On the chip's tint of the accent, over the card.
+            const QColor ink = currentTheme().readableInkOnTint(scheme.primary, 0.12);
+            split->setColor(ink);
             tagRow->addWidget(split);
             auto* text = plainLabel(planText(u"training.outline.atTheSameTime"), tag);
-            colour(text, scheme.primary);
+            colour(text, ink);
             tagRow->addWidget(text);
             QColor ground = scheme.primary;
             ground.setAlphaF(0.12);
@@ -206,7 +208,7 @@ public:
         actions->setHeader(title, QString());
         actions->setHeaderLeading([] {
             auto* icon = new IconLabel(kViewAgenda, 24);
-            icon->setColor(currentTheme().scheme.primary);
+            icon->setColor(currentTheme().accentText());
             return icon;
         });
         actions->setActions({

@@ -30,7 +30,7 @@ QLabel* accentLabel(const QString& text, bool bold, QWidget* parent = nullptr)
 {
     auto* label = plainLabel(text, parent);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, currentTheme().scheme.primary);
+    palette.setColor(QPalette::WindowText, currentTheme().accentText());
     label->setPalette(palette);
     if (bold) {
         QFont font = label->font();
@@ -230,7 +230,7 @@ PlanSectionHeading::PlanSectionHeading(state::ProviderContainer& container, cons
     auto* titleLabel = new ElidedTitle(title, lineHolder);
     titleLabel->setObjectName(QStringLiteral("plan-heading-title"));
     QPalette accent = titleLabel->palette();
-    accent.setColor(QPalette::WindowText, currentTheme().scheme.primary);
+    accent.setColor(QPalette::WindowText, currentTheme().accentText());
     titleLabel->setPalette(accent);
     QFont bold = titleLabel->font();
     bold.setBold(true);
@@ -246,7 +246,7 @@ PlanSectionHeading::PlanSectionHeading(state::ProviderContainer& container, cons
         tagLine->setContentsMargins(0, 0, 0, 0);
         tagLine->setSpacing(8);
         auto* split = new IconLabel(ShellIcons::callSplit, 16, tag);
-        split->setColor(currentTheme().scheme.primary);
+        split->setColor(currentTheme().accentText());
         tagLine->addWidget(split);
         tagLine->addWidget(accentLabel(planText(u"training.outline.atTheSameTime"), false, tag));
         line->addWidget(tag);
@@ -261,9 +261,8 @@ PlanSectionHeading::PlanSectionHeading(state::ProviderContainer& container, cons
         column->addWidget(new PlanSidesView(container, block.sides(), this));
     if (onAdjustSides && !block.sides().empty()) {
         // One text button: the groups icon is part of what a press reaches.
-        m_adjust
-            = new QPushButton(iconOfGlyph(ShellIcons::groups, currentTheme().scheme.primary, 18),
-                planText(u"training.outline.adjustSides"), this);
+        m_adjust = new QPushButton(iconOfGlyph(ShellIcons::groups, currentTheme().accentText(), 18),
+            planText(u"training.outline.adjustSides"), this);
         m_adjust->setProperty("buttonKind", QStringLiteral("text"));
         m_adjust->setCursor(Qt::PointingHandCursor);
         QObject::connect(

@@ -50,7 +50,7 @@ constexpr char32_t kPersonAddGlyph = 0xE7FE;
 QPushButton* textButton(const QString& text, char32_t glyph, QWidget* parent)
 {
     auto* button
-        = new QPushButton(iconOfGlyph(glyph, currentTheme().scheme.primary, 18), text, parent);
+        = new QPushButton(iconOfGlyph(glyph, currentTheme().accentText(), 18), text, parent);
     button->setProperty("buttonKind", QStringLiteral("text"));
     button->setCursor(Qt::PointingHandCursor);
     return button;

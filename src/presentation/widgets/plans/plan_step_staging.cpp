@@ -172,7 +172,8 @@ PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
 void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString& label,
     const QString& value, Tone tone, bool italic)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
+    const AppTheme& theme = currentTheme();
+    const ColorScheme& scheme = theme.scheme;
     QColor foreground = scheme.onSurfaceVariant;
     QString fill = scheme.surfaceContainerHighest.name(QColor::HexArgb);
     QString outline = QStringLiteral("none");
@@ -180,15 +181,15 @@ void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString&
     case Tone::plain:
         break;
     case Tone::accent:
-        foreground = scheme.primary;
+        foreground = theme.readableInkOnTint(scheme.primary, 0.10);
         fill = withOpacityOf(scheme.primary, 0.10).name(QColor::HexArgb);
         break;
     case Tone::error:
-        foreground = scheme.error;
+        foreground = theme.readableInkOnTint(scheme.error, 0.10);
         fill = withOpacityOf(scheme.error, 0.10).name(QColor::HexArgb);
         break;
     case Tone::invite:
-        foreground = scheme.primary;
+        foreground = theme.accentText();
         fill = QStringLiteral("transparent");
         outline = QStringLiteral("1px solid ")
             + withOpacityOf(scheme.primary, 0.5).name(QColor::HexArgb);

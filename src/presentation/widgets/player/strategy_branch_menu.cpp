@@ -91,7 +91,7 @@ protected:
             paintIcon(painter,
                 QRectF(labelLeft + labelWidth + checkGap, middle - checkSize / 2.0, checkSize,
                     checkSize),
-                ShellIcons::check, scheme.primary, checkSize);
+                ShellIcons::check, currentTheme().accentText(), checkSize);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {

@@ -58,7 +58,7 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     header->setContentsMargins(20, 12, 8, 12);
     header->setSpacing(10);
     auto* icon = new IconLabel(Icons::link, 22, this);
-    icon->setColor(scheme.primary);
+    icon->setColor(currentTheme().accentText());
     header->addWidget(icon);
     // A long play name stays on its one line, cut with an ellipsis.
     QLabel* styled = SharingParts::label(m_inputs.playName, scheme.onSurface, 18, 700);

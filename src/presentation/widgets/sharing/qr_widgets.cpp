@@ -409,7 +409,7 @@ ShareLinkField::ShareLinkField(const QString& label, const QString& link, char32
     shown->setToolTip(QString());
     row->addWidget(shown, 1);
     auto* copy = new QToolButton(this);
-    copy->setIcon(SharingParts::glyphIcon(Icons::copy, scheme.primary, 20));
+    copy->setIcon(SharingParts::glyphIcon(Icons::copy, currentTheme().accentText(), 20));
     copy->setAutoRaise(true);
     copy->setToolTip(SharingParts::text("team.copyLink"));
     copy->setAccessibleName(SharingParts::text("team.copyLink"));

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -97,8 +98,9 @@ QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent)
 QPushButton* outlinedButton(
     const QString& text, char32_t icon, QWidget* parent, std::optional<QColor> colour)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    const QColor ink = colour.value_or(scheme.primary);
+    const AppTheme& theme = currentTheme();
+    const ColorScheme& scheme = theme.scheme;
+    const QColor ink = theme.readableInk(colour.value_or(scheme.primary));
     return styled(text, icon, ink,
         QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                        " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
@@ -174,7 +176,7 @@ QWidget* roundBadge(char32_t icon, const QColor& color, int diameter, int iconSi
     auto* layout = new QVBoxLayout(badge);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(icon, iconSize, badge);
-    glyph->setColor(color);
+    glyph->setColor(currentTheme().readableInkOnTint(color, 0.12));
     layout->addWidget(glyph, 0, Qt::AlignCenter);
     return badge;
 }
@@ -190,7 +192,7 @@ QWidget* noticeBox(const QColor& tint, char32_t icon, const QString& text, QWidg
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     auto* glyph = new IconLabel(icon, 18, box);
-    glyph->setColor(tint);
+    glyph->setColor(currentTheme().readableInkOnTint(tint, 0.1));
     row->addWidget(glyph, 0, Qt::AlignTop);
     row->addWidget(label(text, currentTheme().scheme.onSurface, 12, 400, box), 1);
     return box;
@@ -216,7 +218,7 @@ QWidget* tintedBox(const QColor& tint, char32_t icon, const QString& title,
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* glyph = new IconLabel(icon, 22, box);
-    glyph->setColor(tint);
+    glyph->setColor(currentTheme().readableInkOnTint(tint, 0.1));
     row->addWidget(glyph, 0, Qt::AlignTop);
     row->addWidget(label(title, scheme.onSurface, 15, 700, box), 1);
     column->addLayout(row);
@@ -245,7 +247,7 @@ QWidget* dialogHeader(
     row->setContentsMargins(20, 10, 8, 10);
     row->setSpacing(10);
     auto* glyph = new IconLabel(icon, 22, header);
-    glyph->setColor(scheme.tertiary);
+    glyph->setColor(Tones::readableOn(scheme.tertiary, { scheme.surfaceContainerHighest }));
     row->addWidget(glyph);
     row->addWidget(label(title, scheme.onSurface, 18, 700, header), 1);
     auto* close = new QToolButton(header);

@@ -513,10 +513,10 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, m_inputs.still, this));
-    row->addWidget(SharingParts::label(
-        SharingParts::text("sharing.viewerPreviewLabel"), scheme.primary, 13, 600, this));
+    row->addWidget(SharingParts::label(SharingParts::text("sharing.viewerPreviewLabel"),
+        currentTheme().accentText(), 13, 600, this));
     auto* chevron = new IconLabel(ShellIcons::chevronRight, 16, this);
-    chevron->setColor(scheme.primary);
+    chevron->setColor(currentTheme().accentText());
     row->addWidget(chevron);
     row->addStretch(1);
     m_inputs.trailing->setParent(this);

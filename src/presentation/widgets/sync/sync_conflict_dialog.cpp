@@ -245,7 +245,8 @@ QWidget* SyncConflictDialog::versionCard(bool local)
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    top->addWidget(iconLabel(local ? ShellIcons::smartphone : ShellIcons::cloud, 18, accent, card));
+    top->addWidget(iconLabel(local ? ShellIcons::smartphone : ShellIcons::cloud, 18,
+        Tones::onContainer(accent, Tones::container(accent, theme.baseSurface)), card));
     auto* label
         = new QLabel(browserText(local ? "syncConflict.thisDevice" : "syncConflict.cloud"), card);
     label->setFont(theme.texts.titleSmall.font());

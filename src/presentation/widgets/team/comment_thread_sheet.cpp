@@ -299,7 +299,7 @@ private:
         line->setSpacing(14);
         auto* icon
             = new IconLabel(resolved ? ShellIcons::checkCircleOutline : forumOutline, 22, tile);
-        icon->setColor(resolved ? theme.scheme.onSurfaceVariant : theme.scheme.primary);
+        icon->setColor(resolved ? theme.scheme.onSurfaceVariant : theme.accentText());
         line->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);

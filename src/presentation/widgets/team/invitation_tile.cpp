@@ -2,6 +2,7 @@
 
 #include "data/services/team/team_hub_rules.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/team_parts.h"
 
@@ -50,7 +51,7 @@ InvitationTile::InvitationTile(const TeamInvitation& invitation, const DateTime&
     line->setSpacing(12);
     const bool coach = invitation.role() == TeamRole::coach;
     auto* glyph = new IconLabel(coach ? team_icons::admin : team_icons::person, 24, this);
-    glyph->setColor(theme.scheme.primary);
+    glyph->setColor(theme.readableInkOnTint(theme.scheme.primary, 0.12));
     line->addWidget(glyph);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -73,8 +74,16 @@ InvitationTile::InvitationTile(const TeamInvitation& invitation, const DateTime&
         line->addWidget(m_showLink);
     }
     if (onRevoke) {
+        // On the selected tile's tint of the accent, the error's shade that reads there.
+        const auto tinted = [&](const QColor& ground) {
+            return Tones::blend(theme.scheme.primary, 0.12, ground);
+        };
+        const QColor revokeInk = selected ? Tones::readableOn(theme.scheme.error,
+                                     { tinted(theme.baseSurface), tinted(theme.scaffoldBackground),
+                                         tinted(theme.scheme.surfaceContainer) })
+                                          : theme.readableInk(theme.scheme.error);
         m_revoke = invitationGlyphButton(
-            team_icons::deleteIcon, teamText("general.revoke"), theme.scheme.error, this);
+            team_icons::deleteIcon, teamText("general.revoke"), revokeInk, this);
         QObject::connect(m_revoke, &QToolButton::clicked, this, std::move(onRevoke));
         line->addWidget(m_revoke);
     }

@@ -143,9 +143,11 @@ MemberPositionSheet::MemberPositionSheet(state::ProviderContainer& container, Te
     QColor picked = theme.scheme.primary;
     picked.setAlphaF(0.16);
     const QString chipStyle
-        = QStringLiteral("QPushButton:checked { background: %1; color: %2; border: 1px solid %2; "
+        = QStringLiteral("QPushButton:checked { background: %1; color: %2; border: 1px solid %3; "
                          "font-weight: 600; }")
-              .arg(picked.name(QColor::HexArgb), theme.scheme.primary.name());
+              .arg(picked.name(QColor::HexArgb),
+                  theme.readableInkOnTint(theme.scheme.primary, 0.16).name(),
+                  theme.scheme.primary.name());
     for (const auto& [group, positions] : groups) {
         if (!group.isEmpty()) {
             ThemeTextStyle heading = theme.texts.titleSmall;

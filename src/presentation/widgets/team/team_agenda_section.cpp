@@ -310,7 +310,7 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
     if (actions.openCalendar) {
         QPushButton* calendar
             = teamButton(teamText("training.calendarTitle"), "text", soon.section);
-        calendar->setIcon(iconOfGlyph(team_icons::calendarMonth, theme.scheme.primary, 18));
+        calendar->setIcon(iconOfGlyph(team_icons::calendarMonth, theme.accentText(), 18));
         QObject::connect(calendar, &QPushButton::clicked, holder, actions.openCalendar);
         soon.head->addWidget(calendar);
     }

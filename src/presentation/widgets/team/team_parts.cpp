@@ -206,7 +206,8 @@ QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent, Ico
             .arg(look.round ? size / 2 : size / 4));
     const int glyphSize = look.glyphSize > 0 ? look.glyphSize : size * 11 / 20;
     auto* glyph = new IconLabel(icon, glyphSize, tile);
-    glyph->setColor(tint);
+    // The tint's own shade that reads on the tile, whichever ground the tile stands on.
+    glyph->setColor(currentTheme().readableInkOnTint(tint, look.fillAlpha));
     glyph->setGeometry((size - glyphSize) / 2, (size - glyphSize) / 2, glyphSize, glyphSize);
     glyph->setAccessibleName(QString());
     return tile;
@@ -236,7 +237,7 @@ TeamCardHead teamCardHead(QFrame* card, char32_t icon, int iconSize, const QStri
     column->setSpacing(spacing);
     auto* head = new QHBoxLayout;
     auto* glyph = new IconLabel(icon, iconSize, card);
-    glyph->setColor(currentTheme().scheme.primary);
+    glyph->setColor(currentTheme().accentText());
     head->addWidget(glyph);
     titleStyle.weight = 600;
     head->addWidget(teamLabel(title, titleStyle, card), 1);
@@ -284,7 +285,7 @@ QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, ThemeTe
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
     auto* glyph = new IconLabel(icon, iconSize, tile);
-    glyph->setColor(currentTheme().scheme.primary);
+    glyph->setColor(currentTheme().accentText());
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     valueStyle.weight = 700;
     QLabel* number = teamLabel(value, valueStyle, tile, {}, false);

@@ -13,6 +13,7 @@
 #include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/painting/tabular_digits.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -368,7 +369,18 @@ void TimelineHeaderWidget::rebuild()
 {
     clearWatches();
     const AppTheme& theme = currentTheme();
-    const QColor accent = EditorChrome::accent(theme.scheme);
+    // Accent icons and chips read on the timeline (translucent, over any canvas), the chips on
+    // their own tint of the colour.
+    const QColor timeline = EditorChrome::editorTimelineColor(theme);
+    const auto inkOnTimeline = [&](const QColor& colour, double tint) {
+        QColor opaque = timeline;
+        opaque.setAlpha(255);
+        const auto under = [&](const QColor& canvas) {
+            return Tones::blend(colour, tint, Tones::blend(opaque, timeline.alphaF(), canvas));
+        };
+        return Tones::readableOn(colour, { under(Qt::black), under(Qt::white) });
+    };
+    const QColor accent = inkOnTimeline(EditorChrome::accent(theme.scheme), 0);
     const bool playing = watch(isTimelinePlayingProvider);
     const QString branchId = watch(activeBranchProvider);
     const std::optional<QString> name = watch(timeline_internal::activeBranchNameProvider);
@@ -389,7 +401,9 @@ void TimelineHeaderWidget::rebuild()
     const QString perspectiveTip = perspectiveOn ? QStringLiteral("Exit 3D View")
         : available                              ? QStringLiteral("3D Perspective")
                     : headerText("fieldEditor.perspective.selectPlayerFor3D");
-    const QColor chipColor = showBranches ? theme.scheme.primary : accent;
+    const QColor chipColor
+        = inkOnTimeline(showBranches ? theme.scheme.primary : EditorChrome::accent(theme.scheme),
+            showBranches ? 0.18 : 0.08);
 
     for (Controls* controls : { &m_expanded, &m_collapsed }) {
         setIcon(controls->play, playing ? ShellIcons::pause : ShellIcons::playArrow, iconColor);

@@ -130,7 +130,8 @@ TEST(SettingsRowTest, AGivenLeadingWidgetReplacesThePaintedIcon)
     delete late;
 }
 
-// The card paints its mark in the theme's primary colour at the start of its header line.
+// The card paints its mark in the accent (its shade that reads on the card) at the start of its
+// header line.
 TEST(SettingsRowTest, TheCardPaintsItsMarkBeforeItsTitle)
 {
     SettingsSectionCard card(rowTestGlyph, QStringLiteral("Appearance"));
@@ -143,7 +144,7 @@ TEST(SettingsRowTest, TheCardPaintsItsMarkBeforeItsTitle)
     const QColor surface = card.surface();
     int marked = 0;
     bool primary = false;
-    const QColor mark = currentTheme().scheme.primary;
+    const QColor mark = currentTheme().accentText();
     for (int y = title.top(); y <= title.bottom(); ++y) {
         for (int x = 16; x < title.left(); ++x) {
             const QColor seen = image.pixelColor(x, y);

@@ -731,13 +731,12 @@ bool drawsColour(const QImage& image, const QColor& colour)
 }
 
 // Under the application's style sheet the header's title keeps its accent (as text, its readable
-// shade) and weight, and the actions menu is headed by an agenda icon in the accent.
+// shade) and weight, and the actions menu is headed by an agenda icon in that shade too.
 TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppSheet)
 {
     const QString previous = qApp->styleSheet();
     qApp->setStyleSheet(currentTheme().styleSheet());
     const auto restore = qScopeGuard([previous] { qApp->setStyleSheet(previous); });
-    const QColor accent = currentTheme().scheme.primary;
     show(rowsFrom("hWarmup a eWarmup"));
     QWidget* header = m_list->rowWidget("h:Warmup");
     ASSERT_TRUE(header);
@@ -762,7 +761,7 @@ TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppShe
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->codePoint(), char32_t(0xE8E9));
     icon->resize(icon->sizeHint());
-    EXPECT_TRUE(drawsColour(icon->grab().toImage(), accent));
+    EXPECT_TRUE(drawsColour(icon->grab().toImage(), currentTheme().accentText()));
 }
 
 // The header's line runs on while it has room and goes on below where it runs out: the row grows

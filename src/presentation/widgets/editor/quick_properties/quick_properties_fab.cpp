@@ -4,6 +4,7 @@
 
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/editor_style.h"
@@ -35,6 +36,13 @@
 namespace velmora {
 
 namespace {
+
+// The accent as an icon on the bar's surface.
+QColor panelInk()
+{
+    const AppTheme& theme = currentTheme();
+    return Tones::readableOn(theme.scheme.primary, { theme.scheme.surface });
+}
 
 QString nextLineStyle(const QString& style)
 {
@@ -481,7 +489,7 @@ void QuickPropertiesFab::rebuild()
                     const bool shown = strip.group->hasUniformVisibility
                         && strip.group->commonVisibility.value_or(true);
                     eye->setGlyph(shown ? PropertyIcons::visibility : PropertyIcons::visibilityOff);
-                    eye->setGlyphColor(shown ? currentTheme().scheme.primary : QColor(0xFF9E9E9E));
+                    eye->setGlyphColor(shown ? panelInk() : QColor(0xFF9E9E9E));
                 });
                 QObject::connect(eye, &QAbstractButton::clicked, this, [this, ids, &strip] {
                     // A visible or mixed group is hidden, a hidden one shown.
@@ -495,9 +503,8 @@ void QuickPropertiesFab::rebuild()
                 strip.refreshers.push_back([style, &strip] {
                     style->setGlyph(lineStyleGlyph(
                         strip.group->commonLineStyle.value_or(QStringLiteral("solid"))));
-                    style->setGlyphColor(strip.group->hasUniformLineStyle
-                            ? currentTheme().scheme.primary
-                            : QColor(0xFF9E9E9E));
+                    style->setGlyphColor(
+                        strip.group->hasUniformLineStyle ? panelInk() : QColor(0xFF9E9E9E));
                 });
                 QObject::connect(style, &QAbstractButton::clicked, this, [this, ids, &strip] {
                     const QString next = nextLineStyle(

@@ -45,7 +45,7 @@ public:
                 : stage == StudyStage::toCheck                  ? outlined(ShellIcons::pending)
                                                                 : ShellIcons::checkCircleOutline,
             24, this);
-        icon->setColor(primary ? theme.scheme.primary : theme.scheme.outline);
+        icon->setColor(primary ? theme.accentText() : theme.scheme.outline);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
