@@ -653,7 +653,7 @@ void ShareStrategyDialog::rebuildOnce()
     m_qrCard = nullptr;
     m_liveQrCard = nullptr;
     m_qrColumn = nullptr;
-    m_linkList = nullptr;
+    m_scrolled = nullptr;
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -669,31 +669,44 @@ void ShareStrategyDialog::rebuildOnce()
     QWidget* selector = buildModeSelector();
     column->addWidget(selector);
     const bool live = m_mode == ShareMode::cloudLink;
-    auto* content = live ? buildLiveContent() : buildQrContent();
+    QWidget* content = live ? buildLiveContent() : buildQrContent();
+    // Every content but the QR code, which sizes itself to the room, scrolls when it is taller.
+    if (!m_qrColumn && !m_scrolled)
+        content = scrolledInRoom(content);
     column->addWidget(content, 1);
     QWidget* footer = live ? buildLiveFooter() : buildQrFooter();
     column->addWidget(footer);
-    if (m_qrColumn || m_linkList) {
-        // The QR card, or the list of links, takes the height the dialog has left beside its
-        // other parts; the list scrolls within it.
-        const int w = width();
-        const auto heightOf = [w](QWidget* part) {
-            return part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
-        };
-        const int left = maximumHeight() - heightOf(header) - divider->height() - heightOf(selector)
+    // The QR card, or the scrolling content, takes the height the dialog has left beside its
+    // other parts; the content scrolls within it.
+    const int w = width();
+    const auto heightOf = [w](QWidget* part) {
+        return part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
+    };
+    const auto room = [&] {
+        return maximumHeight() - heightOf(header) - divider->height() - heightOf(selector)
             - heightOf(footer);
-        if (m_linkList) {
-            m_linkList->setMinimumHeight(std::clamp(left, 0, m_linkListWanted));
-            m_linkList->setMaximumHeight(std::max(left, 0));
-        } else {
-            const QMargins around
-                = content->layout() ? content->layout()->contentsMargins() : QMargins();
-            m_qrColumn->fitWithin(
-                w - around.left() - around.right(), left - around.top() - around.bottom());
-        }
+    };
+    if (m_qrColumn && !m_scrolled) {
+        const int left = room();
+        const QMargins around
+            = content->layout() ? content->layout()->contentsMargins() : QMargins();
+        m_qrColumn->fitWithin(
+            w - around.left() - around.right(), left - around.top() - around.bottom());
     }
     m_column->addWidget(m_body);
     m_body->show();
+    if (m_scrolled) {
+        // Measured once shown, when the parts have their styled sizes; the area lays its page
+        // out no lower than the page's own size hint or minimum.
+        const int left = room();
+        QWidget* page = m_scrolled->widget();
+        const QLayout* laid = page->layout();
+        const int wanted
+            = std::max({ laid && laid->hasHeightForWidth() ? laid->totalHeightForWidth(w) : 0,
+                page->sizeHint().height(), page->minimumHeight() });
+        m_scrolled->setMinimumHeight(std::clamp(left, 0, wanted));
+        m_scrolled->setMaximumHeight(std::max(left, 0));
+    }
     // Once on screen, so that a new mode's caption fades in over the old one.
     if (m_caption && m_nextCaption) {
         m_caption->setContent(m_nextCaption.release(), true);
@@ -1011,7 +1024,7 @@ QWidget* ShareStrategyDialog::buildLiveContent()
 QWidget* ShareStrategyDialog::buildForm()
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    auto* form = new QWidget(m_body);
+    auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 8, 20, 8);
     column->setSpacing(10);
@@ -1083,7 +1096,8 @@ QWidget* ShareStrategyDialog::buildForm()
     });
     QObject::connect(editing, &QCheckBox::toggled, this,
         [this](bool on) { m_allowEditing = on && m_allowCopying; });
-    return form;
+    column->addStretch(1);
+    return scrolledInRoom(form);
 }
 
 QWidget* ShareStrategyDialog::buildLiveFooter()
@@ -1475,14 +1489,7 @@ QWidget* ShareStrategyDialog::buildLinkList()
 {
     const ColorScheme& scheme = currentTheme().scheme;
     const DateTime now = serverNow();
-    auto* area = new QScrollArea(m_body);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* box = new QWidget(area);
-    area->setWidget(box);
+    auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(20, 8, 20, 8);
     column->setSpacing(10);
@@ -1549,11 +1556,21 @@ QWidget* ShareStrategyDialog::buildLinkList()
         SharingParts::text(keyMissing ? "sharing.linkKeysOlderNotice" : "sharing.linkKeysNotice"),
         box));
     column->addStretch(1);
-    // As tall as the links ask for, up to the room the dialog leaves (see rebuildOnce); beyond
-    // that the list scrolls.
-    m_linkListWanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
-                                                   : column->totalSizeHint().height();
-    m_linkList = area;
+    return scrolledInRoom(box);
+}
+
+QScrollArea* ShareStrategyDialog::scrolledInRoom(QWidget* page)
+{
+    auto* area = new QScrollArea(m_body);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // As tall as the page asks for, up to the room the dialog leaves (see rebuildOnce); beyond
+    // that it scrolls.
+    area->setWidget(page);
+    m_scrolled = area;
     return area;
 }
 

@@ -23,6 +23,7 @@
 class QVBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace velmora {
 
@@ -119,6 +120,8 @@ private:
     // Offers live access instead of an offline link: an account's switch, a guest's sign-up.
     QWidget* liveLinkCta(QWidget* parent);
     QWidget* buildLinkList();
+    // Puts `page` in a scroll area that takes the room the dialog's other parts leave it.
+    QScrollArea* scrolledInRoom(QWidget* page);
     QWidget* linkCard(const ShareInfo& share, QWidget* parent);
     Task<void> revokeShare(QString id);
     Task<void> deleteShare(QString id);
@@ -186,9 +189,8 @@ private:
     QrCard* m_qrCard = nullptr;
     QrCard* m_liveQrCard = nullptr;
     QrColumn* m_qrColumn = nullptr;
-    // The list of the play's links and the height its cards ask for.
-    QWidget* m_linkList = nullptr;
-    int m_linkListWanted = 0;
+    // The scrolling content: the play's links or the new link's form.
+    QScrollArea* m_scrolled = nullptr;
     std::optional<FrameFit> m_previewFit;
     std::shared_ptr<const PreviewStill> m_previewStill;
 

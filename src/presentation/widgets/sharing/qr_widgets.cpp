@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace velmora {
@@ -233,6 +234,13 @@ void ShareReceiptsLine::paintEvent(QPaintEvent*)
 
 namespace {
 
+// The card and the lightbox's page are white in every theme: the light theme's inks read there.
+const ColorScheme& inksOnWhite()
+{
+    static const ColorScheme scheme = AppTheme::getLightTheme().scheme;
+    return scheme;
+}
+
 // Room the expand chip takes beside and under the card: it sits centred on the card's bottom
 // right corner.
 constexpr int kChipRoom = 14;
@@ -336,7 +344,7 @@ void paintQrCard(QPainter& painter, const QRectF& card, const std::optional<QrCo
     const double padding = std::max(0.05 * card.width(), 10.0);
     const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
     if (!code) {
-        painter.setPen(currentTheme().scheme.onSurfaceVariant);
+        painter.setPen(inksOnWhite().onSurfaceVariant);
         painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap,
             SharingParts::text("sharing.qrTooDenseTitle"));
         return;
@@ -387,14 +395,14 @@ ShareLinkField::ShareLinkField(const QString& label, const QString& link, char32
 {
     const ColorScheme& scheme = currentTheme().scheme;
     setObjectName(QStringLiteral("shareLinkField"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#shareLinkField { border: 1px solid %1; border-radius: 8px; }")
-                      .arg(scheme.outline.name()));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 6, 6, 6);
+    column->setContentsMargins(8, 0, 6, 6);
     column->setSpacing(2);
-    column->addWidget(SharingParts::label(label, scheme.onSurfaceVariant, 11, 500, this));
+    m_label = SharingParts::label(label, scheme.onSurfaceVariant, 11, 500, this);
+    m_label->setContentsMargins(4, 0, 4, 0);
+    column->addWidget(m_label, 0, Qt::AlignLeft);
     auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 0, 0, 0);
     auto* glyph = new IconLabel(icon, 18, this);
     glyph->setColor(scheme.onSurfaceVariant);
     row->addWidget(glyph);
@@ -419,6 +427,20 @@ ShareLinkField::ShareLinkField(const QString& label, const QString& link, char32
     });
     row->addWidget(copy);
     column->addLayout(row);
+}
+
+void ShareLinkField::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect label = m_label->geometry();
+    const double top = label.top() + label.height() / 2.0;
+    // The outline runs through the label's middle and stops on either side of it.
+    painter.setClipRegion(QRegion(rect()).subtracted(
+        QRegion(label.left(), 0, label.width(), static_cast<int>(std::ceil(top)) + 2)));
+    painter.setPen(QPen(currentTheme().scheme.outline, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(0.5, top, width() - 1.0, height() - top - 0.5), 8, 8);
 }
 
 // ---- LiveLinkCard
@@ -697,7 +719,7 @@ void QrLightbox::paintFrame(QPainter& painter, QSize page, double value) const
         paintQrCard(painter, QRectF(QPointF(0, 0), target.size()), m_code);
         painter.restore();
     }
-    const ColorScheme& scheme = currentTheme().scheme;
+    const ColorScheme& scheme = inksOnWhite();
     painter.save();
     painter.setOpacity(t);
     QFont font = painter.font();

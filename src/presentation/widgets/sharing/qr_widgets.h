@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPainter;
 
@@ -189,8 +190,13 @@ public:
         std::function<void()> onCopy, QWidget* parent = nullptr);
     QString link() const { return m_link; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString m_link;
+    // Floats on the outline's top edge, which leaves a gap for it.
+    QLabel* m_label = nullptr;
 };
 
 // A live link just created or shown again: its QR code, the link with its copy button, Share,

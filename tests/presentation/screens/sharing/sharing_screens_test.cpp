@@ -14,6 +14,8 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/theme/text_scaler.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -1220,6 +1222,66 @@ TEST_F(ShareDialogTest, TheLinkListScrollsAboveTheFooterAtEveryHeight)
     }
 }
 
+// The mode's content scrolls in what the header, the mode selector and the footer leave it:
+// at every window height its last control can be reached whole, above the footer's buttons.
+TEST_F(ShareDialogTest, TheContentScrollsAboveTheFooterAtEveryHeight)
+{
+    const auto cloud = std::make_shared<FakeCloudShares>();
+    overrideWith(cloudShareServiceProvider.overrideWithValue(
+        std::static_pointer_cast<CloudShareService>(cloud)));
+    const std::optional<Strategy> tooLarge = testing::playOfLinkSize(twoPlayers(), 3001);
+    ASSERT_TRUE(tooLarge);
+    const struct {
+        const char* name;
+        ShareMode mode;
+        std::optional<Strategy> play;
+        const char* last;
+        const char* footer;
+    } cases[] = {
+        { "the new link's form", ShareMode::cloudLink, std::nullopt, "Allow editing (coach only)",
+            "Create Link" },
+        { "a play too large for a snapshot", ShareMode::qrLocal, tooLarge, "Use Live Access",
+            "Done" },
+    };
+    start(account(true));
+    for (const auto& c : cases) {
+        for (const int height : { 800, 700, 600, 520, 480 }) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at " << height);
+            host->resize(1280, height);
+            ShareDialogInputs inputs;
+            inputs.strategy
+                = c.play.value_or(test::samplePlay(QStringLiteral("rugby"), rugbyField(), {}));
+            ShareStrategyDialog open(container(), inputs, host.get());
+            open.show();
+            advance(std::chrono::milliseconds(100));
+            if (open.mode() != c.mode)
+                open.selectShareMode(c.mode);
+            advance(std::chrono::milliseconds(100));
+            EXPECT_LE(open.height(), open.maximumHeight());
+            QWidget* below = shown(&open, QString::fromLatin1(c.footer));
+            QWidget* last = nullptr;
+            for (QAbstractButton* control : open.findChildren<QAbstractButton*>())
+                if (control->isVisible() && control->text() == QString::fromLatin1(c.last))
+                    last = control;
+            ASSERT_TRUE(below && last);
+            QScrollArea* content = nullptr;
+            for (QScrollArea* area : open.findChildren<QScrollArea*>())
+                if (area->isVisible() && area->isAncestorOf(last))
+                    content = area;
+            ASSERT_TRUE(content) << "the content scrolls";
+            const int contentBottom = content->mapTo(&open, QPoint(0, content->height())).y();
+            const QRect at(below->mapTo(&open, QPoint()), below->size());
+            EXPECT_GE(at.top(), contentBottom);
+            EXPECT_LE(at.bottom(), open.height());
+            EXPECT_GE(last->height(), last->sizeHint().height()) << "never squeezed";
+            content->verticalScrollBar()->setValue(content->verticalScrollBar()->maximum());
+            const int lastBottom = last->mapTo(content->viewport(), QPoint(0, last->height())).y();
+            EXPECT_GT(lastBottom, 0);
+            EXPECT_LE(lastBottom, content->viewport()->height());
+        }
+    }
+}
+
 // Toggling "Allow editing" shows the spinner while the new code is made, even when the links
 // are made at once, then the new code.
 TEST_F(ShareDialogTest, TogglingAllowEditingShowsTheSpinnerThenTheNewCode)
@@ -1519,6 +1581,46 @@ TEST_F(ShareDialogTest, TheLightboxGrowsFromItsCardAndEscapeOrATapClosesIt)
         advance(std::chrono::milliseconds(300));
         EXPECT_TRUE(shown.isReady());
     }
+}
+
+// The lightbox's page is white in every theme: its title and hint are drawn in inks that read
+// on white, also where the theme's own text is light.
+TEST_F(ShareDialogTest, TheLightboxTitleAndHintReadOnItsWhitePageInEveryTheme)
+{
+    start(AuthState::signedOut());
+    const AppTheme before = currentTheme();
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
+        QrLightbox box(QStringLiteral("velmora://open?data=QUJD"), QStringLiteral("Line-out 3"), {},
+            topPage());
+        const QSize page(800, 600);
+        QImage end(page, QImage::Format_ARGB32_Premultiplied);
+        end.fill(Qt::transparent);
+        {
+            QPainter painter(&end);
+            box.paintFrame(painter, page, 1.0);
+        }
+        const QRect target = QrLightbox::targetRect(page);
+        // The title's line, then the hint's under it.
+        for (const QRect& line : { QRect(32, target.bottom() + 12, page.width() - 64, 26),
+                 QRect(32, target.bottom() + 42, page.width() - 64, 18) }) {
+            double darkest = 1.0;
+            QColor ink = Qt::white;
+            for (int y = line.top(); y <= line.bottom(); ++y)
+                for (int x = line.left(); x <= line.right(); ++x) {
+                    const QColor at = end.pixelColor(x, y);
+                    if (at.lightnessF() < darkest) {
+                        darkest = at.lightnessF();
+                        ink = at;
+                    }
+                }
+            EXPECT_GE(Tones::contrastRatio(ink, Qt::white), 4.5)
+                << line.y() << ": " << ink.name().toStdString();
+        }
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 TEST_F(ShareDialogTest, AnExpandableCardWearsItsChipOnItsCornerAndOnlyTheCardIsMeasured)
