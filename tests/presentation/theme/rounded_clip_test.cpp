@@ -15,6 +15,7 @@
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/update/update_widgets.h"
 #include "presentation/widgets/video/video_link_dialog.h"
 
 #include <QApplication>
@@ -225,9 +226,14 @@ TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
     QApplication::processEvents();
     QWidget* reset = locked.confirmation();
     ASSERT_TRUE(reset);
-    for (QWidget* dialog :
-        std::initializer_list<QWidget*> { editor, swatches, &backup, &restore, &video, &preset,
-            &link, &progress, &links, &toTeam, &share, objectiveDialog, scheduleDialog, reset }) {
+    // The update's notes stand on the raised container.
+    Task<void> notes = showWhatsNewDialog(
+        &below, container, { QStringLiteral("2.0.0"), QStringLiteral("- Faster exports") });
+    QWidget* whatsNew = shownWindow("whats-new-dialog");
+    ASSERT_TRUE(whatsNew);
+    for (QWidget* dialog : std::initializer_list<QWidget*> { editor, swatches, &backup, &restore,
+             &video, &preset, &link, &progress, &links, &toTeam, &share, objectiveDialog,
+             scheduleDialog, reset, whatsNew }) {
         dialog->resize(480, 420);
         const QImage picture = dialog->grab().toImage();
         for (const QPoint corner :
@@ -235,14 +241,16 @@ TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
                 QPoint(picture.width() - 1, picture.height() - 1) })
             EXPECT_EQ(qAlpha(picture.pixel(corner)), 0)
                 << dialog->objectName().toStdString() << " " << corner.x() << "," << corner.y();
-        const QColor ground
-            = dialog == reset ? QColor(0x1E, 0x1B, 0x33) : currentTheme().baseSurface;
+        const QColor ground = dialog == reset ? QColor(0x1E, 0x1B, 0x33)
+            : dialog == whatsNew              ? currentTheme().scheme.surfaceContainerHigh
+                                              : currentTheme().baseSurface;
         EXPECT_EQ(QColor(picture.pixel(2, picture.height() / 2)).rgb(), ground.rgb())
             << dialog->objectName().toStdString() << ": the ground at its edge";
     }
     objectiveDialog->close();
     scheduleDialog->close();
     reset->close();
+    whatsNew->close();
     QApplication::processEvents();
 }
 
