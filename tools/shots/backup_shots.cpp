@@ -190,9 +190,15 @@ int runBackupGroup(const QString& out, box_store::BoxStore&, const QString&)
     const char* scenes[] = { "backup-choosing", "backup-notice", "backup-password-errors",
         "backup-working", "backup-done", "backup-failed", "restore-picking", "restore-preview",
         "restore-preview-sealed", "restore-wrong-password", "restore-working", "restore-done",
-        "restore-skipped", "restore-nothing-new", "restore-failed", "restore-comparison" };
+        "restore-skipped", "restore-nothing-new", "restore-failed", "restore-comparison",
+        "backup-choosing-dark", "backup-password-errors-dark", "restore-preview-dark" };
     for (const char* name : scenes) {
-        const QString scene = QString::fromLatin1(name);
+        // A "-dark" scene is its light one in the dark theme.
+        const QString shot = QString::fromLatin1(name);
+        const bool dark = shot.endsWith(QStringLiteral("-dark"));
+        const QString scene = dark ? shot.chopped(5) : shot;
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         Scene s;
@@ -207,7 +213,7 @@ int runBackupGroup(const QString& out, box_store::BoxStore&, const QString&)
         else
             restoreScene(scene, s, window, scheduler);
         shots::settleFrames(scheduler);
-        if (!shots::writeShot(window, out, scene))
+        if (!shots::writeShot(window, out, shot))
             return 1;
         delete window.takeCentralWidget();
         // Work held back for the scene ends with it.

@@ -241,14 +241,20 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     ActivitySelectionScreen::registerRoute();
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[] = { "activity-selection", "activity-selection-fading", "nav-coach",
-        "nav-playbook", "nav-discover", "nav-menu-open", "confirm-destructive",
-        "confirm-sheet-phone", "snack-kinds", "snack-busy", "support-dialog",
-        "support-dialog-short", "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes",
-        "filter-menu", "item-actions-sheet", "item-actions-sheet-twelve", "name-dialog",
-        "name-too-long-dialog", "create-template-dialog", "thumbnail-grid", "pull-refresh" };
+    const char* names[]
+        = { "activity-selection", "activity-selection-fading", "nav-coach", "nav-playbook",
+              "nav-discover", "nav-menu-open", "confirm-destructive", "confirm-sheet-phone",
+              "snack-kinds", "snack-busy", "support-dialog", "support-dialog-short", "veil-burst-0",
+              "veil-burst-350", "veil-burst-700", "palettes", "filter-menu", "item-actions-sheet",
+              "item-actions-sheet-twelve", "name-dialog", "name-too-long-dialog",
+              "create-template-dialog", "thumbnail-grid", "pull-refresh", "support-dialog-dark" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
+        // A "-dark" scene is drawn in the dark theme.
+        ThemeHost::instance().setTheme(scene.endsWith(QStringLiteral("-dark"))
+                ? AppTheme::getDarkTheme()
+                : AppTheme::getLightTheme(),
+            false);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (scene == QStringLiteral("palettes")) {
             if (!palettesPicture().save(path))

@@ -11,6 +11,7 @@
 #include "presentation/services/export/export_frame_painter.h"
 #include "presentation/services/export/export_stamp.h"
 #include "presentation/services/export/session_sheet_exporter.h"
+#include "presentation/theme/theme_host.h"
 
 #include "activities/core/new_plays.h"
 
@@ -217,7 +218,9 @@ int runSessionSheetScenes(const QString& out)
         if (!writeShot(shown.window, out, QStringLiteral("sheet-progress")))
             return 1;
     }
-    {
+    for (const bool dark : { false, true }) {
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         NavigatorWindow shown;
@@ -230,9 +233,11 @@ int runSessionSheetScenes(const QString& out)
         const Task<std::optional<bool>> answer = SessionSheetLinksDialog::show(shown.page, links);
         settleFrames(scheduler);
         settleScene(scheduler, 40);
-        if (!writeShot(shown.window, out, QStringLiteral("sheet-links")))
+        if (!writeShot(shown.window, out,
+                dark ? QStringLiteral("sheet-links-dark") : QStringLiteral("sheet-links")))
             return 1;
     }
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     VirtualScheduler scheduler;
     const ScopedCurrentScheduler scope(scheduler);
     return pages(out, scheduler) && pictures(out) ? 0 : 1;

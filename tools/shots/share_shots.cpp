@@ -152,13 +152,17 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
     const QString safe = folder + QStringLiteral("/share-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
-    const char* names[] = { "share-qr", "share-qr-too-dense", "share-too-large", "viewer-preview",
-        "viewer-gate", "share-form", "share-creating", "share-create-error", "share-link",
-        "share-links", "share-locked", "share-sandbox", "share-compare", "qr-lightbox",
-        "received-loading", "received-import", "received-coach-blocked", "received-unlock",
-        "received-existing", "received-expired", "received-offline" };
+    const char* names[]
+        = { "share-qr", "share-qr-too-dense", "share-too-large", "viewer-preview", "viewer-gate",
+              "share-form", "share-creating", "share-create-error", "share-link", "share-links",
+              "share-locked", "share-sandbox", "share-compare", "qr-lightbox", "received-loading",
+              "received-import", "received-coach-blocked", "received-unlock", "received-existing",
+              "received-expired", "received-offline", "qr-lightbox-dark", "share-link-dark" };
     for (const char* name : names) {
-        const QString scene = QString::fromLatin1(name);
+        // A "-dark" scene is its light one in the dark theme.
+        const QString shot = QString::fromLatin1(name);
+        const bool dark = shot.endsWith(QStringLiteral("-dark"));
+        const QString scene = dark ? shot.chopped(5) : shot;
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         AuthState auth
@@ -199,7 +203,8 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
         container.invalidate(userRoleManagerProvider);
         container.notifier(isOnlineProvider)->setState(true);
         waitFor<100000>(container.readFuture(authProvider));
-        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
 
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
@@ -331,7 +336,7 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             shots::writeShot(window, out, scene + QStringLiteral("-failed"));
             return 1;
         }
-        if (!shots::writeShot(*shown, out, scene))
+        if (!shots::writeShot(*shown, out, shot))
             return 1;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &window && qobject_cast<QDialog*>(top))

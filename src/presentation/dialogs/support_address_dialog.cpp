@@ -8,6 +8,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/sized_controls.h"
+#include "presentation/widgets/page_height_scroll.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -58,36 +58,6 @@ QWidget* copyRow(const QString& value, const QFont& font, const QColor& color,
     layout->addWidget(copy, 0, Qt::AlignTop);
     return row;
 }
-
-// The dialog's content: as tall as the texts at the dialog's width while the window has room,
-// scrolling once it is shorter.
-class ContentScroll : public QScrollArea {
-public:
-    ContentScroll(QWidget* content, int contentWidth, QWidget* parent)
-        : QScrollArea(parent)
-        , m_contentWidth(contentWidth)
-    {
-        setObjectName(QStringLiteral("supportContent"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        setStyleSheet(QStringLiteral(
-            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        setWidget(content);
-    }
-    QSize sizeHint() const override
-    {
-        const QWidget* content = widget();
-        const int height = content->hasHeightForWidth() ? content->heightForWidth(m_contentWidth)
-                                                        : content->sizeHint().height();
-        return { m_contentWidth, height };
-    }
-    QSize minimumSizeHint() const override { return { m_contentWidth, 48 }; }
-
-private:
-    int m_contentWidth;
-};
 
 } // namespace
 
@@ -207,7 +177,11 @@ SupportAddressDialog::SupportAddressDialog(
         text("settings.support.copyDetails"), content));
     lines->addStretch(1);
     column->addSpacing(16);
-    column->addWidget(new ContentScroll(content, 440 - 48, this), 1);
+    // As tall as the texts at the dialog's width while the window has room, scrolling once it is
+    // shorter.
+    auto* scroll = new PageHeightScroll(content, 440 - 48, QWIDGETSIZE_MAX, this);
+    scroll->setObjectName(QStringLiteral("supportContent"));
+    column->addWidget(scroll, 1);
     column->addSpacing(16);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -34,8 +34,12 @@ int PageHeightScroll::pageHeight() const
         page = pages->currentWidget();
     if (!page)
         return 0;
-    return page->hasHeightForWidth() ? page->heightForWidth(widget()->width())
-                                     : page->sizeHint().height();
+    // Wrapped texts are as tall as they wrap at the width the page is shown at; before that, at
+    // the scroll's own width or the page's fixed one.
+    const int width = isVisible() && widget()->width() > 0
+        ? widget()->width()
+        : std::min(m_width, widget()->maximumWidth());
+    return page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
 }
 
 QSize PageHeightScroll::sizeHint() const

@@ -20,6 +20,7 @@
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/team/invitation_tile.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -378,6 +379,27 @@ TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
                 return std::pair { held.get(),
                     std::vector { QRect(card->mapTo(held.get(), QPoint(12, title.top())),
                         QSize(title.left() - 12, title.height())) } };
+            } },
+        { "plan step: the view's accent pill, the missing view and the invitation to add notes",
+            [&] {
+                held = page();
+                const std::vector<VisibilityPreset> presets { VisibilityPreset(
+                    { .id = QStringLiteral("p1"), .name = QStringLiteral("Backs only") }) };
+                std::vector<QRect> areas;
+                std::vector<PlanStepStaging*> strips;
+                for (const char* preset : { "p1", "gone" }) {
+                    strips.push_back(
+                        new PlanStepStaging({ .presetId = QString::fromLatin1(preset) }, false,
+                            PlanStepViews { presets, true }, {}, held.get()));
+                    strips.back()->setGeometry(20, 20 + 60 * int(strips.size()), 600, 40);
+                }
+                held->show();
+                QApplication::processEvents();
+                for (PlanStepStaging* strip : strips)
+                    for (const PlanStepStaging::Pill& pill : strip->pills())
+                        if (pill.tone != PlanStepStaging::Tone::plain)
+                            areas.push_back(areaIn(held.get(), pill.button, 8));
+                return std::pair { held.get(), areas };
             } },
         { "busy ring in its own colour",
             [&] {

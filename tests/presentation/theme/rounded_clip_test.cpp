@@ -12,8 +12,10 @@
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/update/update_widgets.h"
 #include "presentation/widgets/video/video_link_dialog.h"
 
 #include <QApplication>
@@ -180,7 +182,8 @@ QWidget* shownWindow(const char* name)
 }
 
 // Every kind of dialog stands on the rounded ground: its corners are see-through, its edge the
-// base surface. Those built inside a function (the planner's) are found by name once open.
+// base surface (or the dialog's own ground). Those built inside a function (the planner's, the
+// locked device's question) are opened as a user opens them.
 TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
 {
     VirtualScheduler scheduler;
@@ -215,9 +218,22 @@ TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
         = pickPlanSchedule(&below, now, now, now.addMilliseconds(30LL * 24 * 3600 * 1000));
     QWidget* scheduleDialog = shownWindow("schedulePicker");
     ASSERT_TRUE(scheduleDialog);
-    for (QWidget* dialog :
-        std::initializer_list<QWidget*> { editor, swatches, &backup, &restore, &video, &preset,
-            &link, &progress, &links, &toTeam, &share, objectiveDialog, scheduleDialog }) {
+    // The locked device's question stands on the locked screen's own dark ground.
+    DeviceSafeLockedApp locked(
+        [] { return Task<void>::ready(); }, [] { return Task<void>::ready(); });
+    locked.show();
+    locked.resetButton()->click();
+    QApplication::processEvents();
+    QWidget* reset = locked.confirmation();
+    ASSERT_TRUE(reset);
+    // The update's notes stand on the raised container.
+    Task<void> notes = showWhatsNewDialog(
+        &below, container, { QStringLiteral("2.0.0"), QStringLiteral("- Faster exports") });
+    QWidget* whatsNew = shownWindow("whats-new-dialog");
+    ASSERT_TRUE(whatsNew);
+    for (QWidget* dialog : std::initializer_list<QWidget*> { editor, swatches, &backup, &restore,
+             &video, &preset, &link, &progress, &links, &toTeam, &share, objectiveDialog,
+             scheduleDialog, reset, whatsNew }) {
         dialog->resize(480, 420);
         const QImage picture = dialog->grab().toImage();
         for (const QPoint corner :
@@ -225,12 +241,16 @@ TEST(RoundedDialogGround, EveryDialogKindHasRoundedCornersOnItsGround)
                 QPoint(picture.width() - 1, picture.height() - 1) })
             EXPECT_EQ(qAlpha(picture.pixel(corner)), 0)
                 << dialog->objectName().toStdString() << " " << corner.x() << "," << corner.y();
-        EXPECT_EQ(
-            QColor(picture.pixel(2, picture.height() / 2)).rgb(), currentTheme().baseSurface.rgb())
+        const QColor ground = dialog == reset ? QColor(0x1E, 0x1B, 0x33)
+            : dialog == whatsNew              ? currentTheme().scheme.surfaceContainerHigh
+                                              : currentTheme().baseSurface;
+        EXPECT_EQ(QColor(picture.pixel(2, picture.height() / 2)).rgb(), ground.rgb())
             << dialog->objectName().toStdString() << ": the ground at its edge";
     }
     objectiveDialog->close();
     scheduleDialog->close();
+    reset->close();
+    whatsNew->close();
     QApplication::processEvents();
 }
 

@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/page_height_scroll.h"
 
 #include "domain/planning/plan_labels.h"
 
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -28,34 +28,6 @@ namespace velmora {
 namespace {
 
 constexpr int kLinksDialogWidth = 440;
-
-// A scrolling column exactly as tall as its content at its width, up to `cap`: the dialog
-// around it takes only the height it needs.
-class FittedScroll final : public QScrollArea {
-public:
-    FittedScroll(int width, int cap, QWidget* parent)
-        : QScrollArea(parent)
-        , m_width(width)
-        , m_cap(cap)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return { m_width, std::min(contentHeight(), m_cap) }; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    int contentHeight() const
-    {
-        const QWidget* body = widget();
-        if (!body)
-            return 0;
-        const int w = viewport()->width() > 0 && isVisible() ? viewport()->width() : m_width;
-        return body->hasHeightForWidth() ? body->heightForWidth(w) : body->sizeHint().height();
-    }
-
-    int m_width;
-    int m_cap;
-};
 
 // The outermost navigator above `context`: dialogs over the whole window, not one tab.
 routing::Navigator* rootNavigatorOf(QWidget* context)
@@ -174,13 +146,7 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
         theme.scheme.onSurface, this));
     outer->addSpacing(16);
 
-    auto* scroll = new FittedScroll(kLinksDialogWidth - 48, 360, this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    body->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -216,11 +182,8 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
                                          { { "n", QString::number(links.withheld) } }),
             theme.texts.bodySmall, theme.scheme.onSurfaceVariant, body));
     }
-    scroll->setWidget(body);
     // The card's colour shows through; the list is as tall as its texts at the card's width.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
-    outer->addWidget(scroll);
+    outer->addWidget(new PageHeightScroll(body, kLinksDialogWidth - 48, 360, this));
 
     outer->addSpacing(24);
     auto* actions = new QHBoxLayout;

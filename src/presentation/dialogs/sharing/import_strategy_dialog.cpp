@@ -56,7 +56,7 @@ QWidget* importInfoRow(char32_t icon, const QString& label, const QString& value
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(12);
     auto* glyph = new IconLabel(icon, 20, row);
-    glyph->setColor(scheme.tertiary);
+    glyph->setColor(currentTheme().readableInk(scheme.tertiary));
     layout->addWidget(glyph);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -365,7 +365,7 @@ QWidget* ImportStrategyDialog::buildPreview()
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
     auto* check = new IconLabel(ShellIcons::checkCircle, 48, box);
-    check->setColor(scheme.tertiary);
+    check->setColor(currentTheme().readableInk(scheme.tertiary));
     column->addWidget(check, 0, Qt::AlignHCenter);
     QLabel* name = SharingParts::label(m_decoded->name(), scheme.onSurface, 18, 700, box);
     name->setAlignment(Qt::AlignCenter);

@@ -253,7 +253,7 @@ DeviceAuthQrScreen::DeviceAuthQrScreen(
     auto* warningLine = new QHBoxLayout(warning);
     warningLine->setContentsMargins(12, 10, 12, 10);
     auto* warningIcon = new IconLabel(DeviceIcons::warning, 20, warning);
-    warningIcon->setColor(DeviceColors::orange);
+    warningIcon->setColor(theme.readableInkOnTint(DeviceColors::orange, 30 / 255.0));
     warningLine->addWidget(warningIcon);
     warningLine->addWidget(deviceLabel(deviceText("deviceAuth.onlyApproveRecognized"), "bodyMedium",
                                warning, {}, Qt::AlignLeft),

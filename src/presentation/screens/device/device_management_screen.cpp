@@ -260,7 +260,7 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
             deviceBadge(deviceText("devices.thisLabel"), theme.scheme.primary, this));
     if (device.isTrusted) {
         auto* verified = new IconLabel(DeviceIcons::verified, 18, this);
-        verified->setColor(DeviceColors::green);
+        verified->setColor(theme.readableInk(DeviceColors::green));
         verified->setToolTip(deviceText("devices.trusted"));
         titleLine->addWidget(verified);
     }

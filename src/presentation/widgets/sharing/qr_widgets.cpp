@@ -3,6 +3,7 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -719,21 +720,24 @@ void QrLightbox::paintFrame(QPainter& painter, QSize page, double value) const
         paintQrCard(painter, QRectF(QPointF(0, 0), target.size()), m_code);
         painter.restore();
     }
+    // The page is white in every theme: the texts take the light theme's inks, in the shades
+    // that read on white.
     const ColorScheme& scheme = inksOnWhite();
+    const QColor white(Qt::white);
     painter.save();
     painter.setOpacity(t);
     QFont font = painter.font();
     font.setPixelSize(18);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(scheme.onSurface);
+    painter.setPen(Tones::readableOn(scheme.onSurface, { white }));
     const QRectF titleRect(32, target.bottom() + 12, page.width() - 64, 26);
     painter.drawText(titleRect, Qt::AlignCenter,
         painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(titleRect.width())));
     font.setPixelSize(12);
     font.setBold(false);
     painter.setFont(font);
-    painter.setPen(scheme.onSurfaceVariant);
+    painter.setPen(Tones::readableOn(scheme.onSurfaceVariant, { white }));
     painter.drawText(QRectF(32, titleRect.bottom() + 4, page.width() - 64, 18), Qt::AlignCenter,
         SharingParts::text("sharing.qrLightboxHint"));
     painter.restore();

@@ -220,7 +220,8 @@ void SyncStatusIndicator::paintEvent(QPaintEvent*)
     painter.translate(centre);
     painter.rotate(360.0 * m_spin.value());
     painter.translate(-centre);
-    paintIcon(painter, rect(), m_face->icon, m_face->color, 22);
+    // The state's colour in its shade that reads on the bar the indicator stands on.
+    paintIcon(painter, rect(), m_face->icon, currentTheme().readableInk(m_face->color), 22);
     painter.restore();
     if (!m_face->badge)
         return;

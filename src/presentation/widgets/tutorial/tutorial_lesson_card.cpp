@@ -180,7 +180,7 @@ TutorialLessonCard::TutorialLessonCard(
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
         auto* tick = new IconLabel(ShellIcons::check, 14, m_outcomes);
-        tick->setColor(tertiary);
+        tick->setColor(theme.readableInk(tertiary));
         line->addWidget(tick, 0, Qt::AlignTop);
         QLabel* label = card_style::plainLabel(m_outcomes, QStringLiteral("lesson_outcome"));
         label->setText(learn);

@@ -39,6 +39,7 @@
 #include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "support/drawn_contrast.h"
 #include "support/shown_preview_sheet.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,30 @@ TEST(LinkTexts, ReceiptsCountViewsImportsTheLastOpeningAndHitsAfterTheEnd)
     const ShareReceiptsLine line(busy, now);
     EXPECT_GT(line.heightForWidth(120), line.heightForWidth(600));
     EXPECT_EQ(line.heightForWidth(600), line.sizeHint().height());
+}
+
+// The lightbox's page is white in every theme, and its title and hint read on it.
+TEST(QrWidgets, TheLightboxTitleAndHintReadOnItsWhitePageInEveryTheme)
+{
+    const AppTheme before = currentTheme();
+    const QSize page(1280, 800);
+    const QRect target = QrLightbox::targetRect(page);
+    QrLightbox box(QStringLiteral("velmora://open?data=abc"), QStringLiteral("Drift 9"), {});
+    for (const NamedTheme& named : everyTheme()) {
+        SCOPED_TRACE(named.name.toStdString());
+        ThemeHost::instance().setTheme(named.theme, false);
+        QImage image(page, QImage::Format_RGB32);
+        image.fill(named.theme.scaffoldBackground);
+        QPainter painter(&image);
+        box.paintFrame(painter, page, 1.0);
+        painter.end();
+        EXPECT_EQ(QColor(image.pixel(4, 4)), QColor(Qt::white)) << "the page";
+        EXPECT_GE(drawnRatio(image, QRect(32, target.bottom() + 12, page.width() - 64, 26)), 4.5)
+            << "title";
+        EXPECT_GE(drawnRatio(image, QRect(32, target.bottom() + 42, page.width() - 64, 18)), 4.5)
+            << "hint";
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 TEST(QrWidgets, TheCardSideFitsItsSlotAndTheCodeHoldsAtMost2953Bytes)

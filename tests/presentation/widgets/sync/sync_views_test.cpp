@@ -13,6 +13,7 @@
 #include "presentation/widgets/sync/sync_conflict_dialog.h"
 #include "presentation/widgets/sync/sync_locked_banner.h"
 #include "presentation/widgets/sync/sync_status_indicator.h"
+#include "support/drawn_contrast.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/errors/auth_exceptions.h"
@@ -256,6 +257,44 @@ TEST_F(SyncViews, TheIndicatorReadsTheLockTheQueueTheConflictsAndTheConnection)
             EXPECT_EQ(indicator->face()->badgeColor, row.badgeColor) << row.name;
         }
         EXPECT_EQ(indicator->isLocked(), !row.canSync) << row.name;
+    }
+}
+
+// Each state's icon, in its state's colour, reads at 4.5:1 on the page the indicator stands on.
+TEST_F(SyncViews, EveryStatesIconReadsOnThePage)
+{
+    struct Row {
+        const char* name;
+        SyncState state;
+        bool online;
+        int conflicts;
+    };
+    const Row rows[] = {
+        { "syncing", SyncState::syncing, true, 0 },
+        { "synced", SyncState::synced, true, 0 },
+        { "failed", SyncState::error, true, 0 },
+        { "partly synced", SyncState::partial, true, 0 },
+        { "offline", SyncState::idle, false, 0 },
+        { "conflicts", SyncState::synced, true, 1 },
+    };
+    setAuth(signedIn(true));
+    container().notifier(syncAllowedForTest)->setState(true);
+    auto* indicator = new SyncStatusIndicator(container(), router.get(), page);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<SyncConflict> open;
+        for (int i = 0; i < row.conflicts; ++i)
+            open.push_back(conflictOf(QString::number(i), hoursAgo(1)));
+        SyncStatus status;
+        status.state = row.state;
+        setSync(status, row.online, 0, open);
+        ASSERT_TRUE(indicator->face().has_value());
+        indicator->resize(40, 40);
+        QImage image(indicator->size(), QImage::Format_RGB32);
+        image.fill(currentTheme().scaffoldBackground);
+        indicator->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The icon's 22 px square in the middle, clear of the badge's corner.
+        EXPECT_GE(drawnRatio(image, QRect(9, 9, 22, 22)), 4.5);
     }
 }
 
