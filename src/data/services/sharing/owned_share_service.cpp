@@ -19,7 +19,9 @@ namespace velmora {
 
 namespace {
 
-const QLatin1String kLinkKeyLabel("encrypted_share_key:");
+const QLatin1String kLinkKeyLabel("user_owned_shares.encrypted_share_key:");
+// Link keys sealed by earlier builds were bound to this shorter label; they still open.
+const QLatin1String kEarlierLinkKeyLabel("encrypted_share_key:");
 
 } // namespace
 
@@ -152,10 +154,20 @@ Task<std::optional<QString>> OwnedShareService::shareUrlOf(OwnedShare record)
     try {
         if (!record.encryptedShareKey() || !record.shareKeyNonce() || !dekAvailable())
             co_return std::nullopt;
-        Task<QString> opening
-            = m_sealer->openText({ *record.encryptedShareKey(), *record.shareKeyNonce() },
-                linkKeyBinding(record.shareId()));
-        QString key = co_await std::move(opening);
+        const DekSealedField sealed { *record.encryptedShareKey(), *record.shareKeyNonce() };
+        QString key;
+        bool opened = false;
+        try {
+            Task<QString> opening = m_sealer->openText(sealed, linkKeyBinding(record.shareId()));
+            key = co_await std::move(opening);
+            opened = true;
+        } catch (...) {
+        }
+        if (!opened) {
+            Task<QString> opening
+                = m_sealer->openText(sealed, kEarlierLinkKeyLabel + record.shareId());
+            key = co_await std::move(opening);
+        }
         QString url = CloudShareService::buildShareUrl(record.shareId(), key);
         key.fill(QChar(0));
         co_return url;

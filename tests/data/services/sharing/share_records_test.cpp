@@ -8,6 +8,7 @@
 #include "data/repositories/sharing/remote_owned_share_repository.h"
 #include "data/repositories/sharing/remote_received_share_repository.h"
 #include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/dek_field_sealer.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sharing/owned_share_cloud_codec.h"
 
@@ -182,6 +183,27 @@ TEST_F(ShareRecordsTest, ATrackedLinkIsShownAgainHereAndOnAnotherDevice)
     moved = moved.copyWith({ .encryptedShareKey = *records[0].encryptedShareKey(),
         .shareKeyNonce = *records[0].shareKeyNonce() });
     EXPECT_EQ(await(owned->shareUrlOf(moved)), std::nullopt);
+}
+
+TEST_F(ShareRecordsTest, TheLinkKeyIsBoundToItsColumnAndShareAndAnEarlierBindingStillOpens)
+{
+    const ShareResult link = share();
+    const OwnedShare record
+        = *await(ownerStorage->ownedShares().getOwnedShareByShareId(link.shareId));
+    const DekSealedField sealed { *record.encryptedShareKey(), *record.shareKeyNonce() };
+    const DekFieldSealer sealer(ownerKeys);
+    const QString key = await(sealer.openText(
+        sealed, QStringLiteral("user_owned_shares.encrypted_share_key:") + link.shareId));
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_ANY_THROW(
+        await(sealer.openText(sealed, QStringLiteral("encrypted_share_key:") + link.shareId)));
+
+    // A key sealed by an earlier build, under the shorter binding, still gives the link.
+    const DekSealedField earlier
+        = await(sealer.sealText(key, QStringLiteral("encrypted_share_key:") + link.shareId));
+    const OwnedShare older = record.copyWith(
+        { .encryptedShareKey = earlier.ciphertext, .shareKeyNonce = earlier.nonce });
+    EXPECT_EQ(await(owned->shareUrlOf(older)), link.shareUrl);
 }
 
 TEST_F(ShareRecordsTest, WithTheDataKeyLockedNothingIsRecorded)
