@@ -1,6 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -118,6 +119,34 @@ TEST_F(FeedbackWidgetsTest, SkeletonsRestAtTheMiddleColourOutsideAGroupOrUnderRe
     EXPECT_FALSE(group.isPulsing());
     scheduler.advance(300ms);
     EXPECT_EQ(inside->pulse(), 0.5);
+}
+
+TEST_F(FeedbackWidgetsTest, APulseRunsBetweenTwoColoursThatDifferInEveryTheme)
+{
+    // The themes give the two surface containers one colour, which would hold the pulse still.
+    for (const AppThemeVariant variant :
+        { AppThemeVariant::nordicCool, AppThemeVariant::midnightLab,
+            AppThemeVariant::intensityOrange, AppThemeVariant::classicRugby }) {
+        for (const bool highContrast : { false, true }) {
+            const ThemePreferences preferences { .themeMode = AppThemeMode::light,
+                .themeVariant = variant,
+                .highContrast = highContrast,
+                .reduceMotion = false };
+            for (const AppTheme& theme :
+                { AppTheme::getLightTheme(preferences), AppTheme::getDarkTheme(preferences) }) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                                 .arg(int(variant))
+                                 .arg(highContrast)
+                                 .arg(theme.isDark())
+                                 .toStdString());
+                EXPECT_EQ(Skeleton::colorAt(theme, 0.0).rgb(),
+                    theme.scheme.surfaceContainerHighest.rgb());
+                EXPECT_GE(Tones::contrastRatio(
+                              Skeleton::colorAt(theme, 0.0), Skeleton::colorAt(theme, 1.0)),
+                    1.1);
+            }
+        }
+    }
 }
 
 TEST_F(FeedbackWidgetsTest, AGroupPulsesUpAndDownEvery600Milliseconds)

@@ -2,6 +2,7 @@
 
 #include "core/async/scheduler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double lineGap = 8;
 constexpr AnimationController::Milliseconds pulseHalf { 600 };
+constexpr double pulseShade = 0.08;
 
 QColor blend(const QColor& a, const QColor& b, double t)
 {
@@ -54,7 +56,13 @@ double Skeleton::pulse() const
 
 QColor Skeleton::colorAt(const AppTheme& theme, double t)
 {
-    return blend(theme.scheme.surfaceContainerHighest, theme.scheme.surfaceContainerHigh, t);
+    const QColor deep = theme.scheme.surfaceContainerHighest;
+    QColor pale = theme.scheme.surfaceContainerHigh;
+    // The themes give both containers one colour: the pulse then runs to a shade of it towards
+    // the text, or the placeholders would stand still.
+    if (pale.rgb() == deep.rgb())
+        pale = Tones::blend(theme.scheme.onSurface, pulseShade, deep);
+    return blend(deep, pale, t);
 }
 
 std::vector<QRectF> Skeleton::bars() const

@@ -29,7 +29,8 @@ public:
     const Shape& shape() const { return m_shape; }
     // The pulse it paints with now.
     double pulse() const;
-    // The colour at pulse t: surface-container-highest at 0 blended to surface-container-high at 1.
+    // The colour at pulse t: surface-container-highest at 0 blended to surface-container-high at 1
+    // (to a shade of the first towards on-surface when the theme gives both one colour).
     static QColor colorAt(const AppTheme& theme, double t);
     // The bars in widget coordinates.
     std::vector<QRectF> bars() const;
