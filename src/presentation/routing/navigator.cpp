@@ -453,7 +453,9 @@ void Navigator::place(Route& route)
     QRect box;
     switch (route.kind) {
     case ModalKind::dialog: {
-        const int width = std::min(std::max(hint.width(), 280), room.width() - 48);
+        // A content of fixed width keeps it: its lines are measured at that width.
+        const int width = std::clamp(std::min(std::max(hint.width(), 280), room.width() - 48),
+            route.content->minimumWidth(), route.content->maximumWidth());
         // Wrapped texts need the height they take at the width given, not at their own.
         const int height = route.content->hasHeightForWidth()
             ? std::max(hint.height(), route.content->heightForWidth(width))

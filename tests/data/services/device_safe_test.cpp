@@ -190,6 +190,23 @@ TEST_F(DeviceSafeTest, ClearBoxesMoveInAndSealedEntriesWin)
     EXPECT_TRUE(DeviceSafeInstaller::keyOpensSealedBoxes(QByteArray(32, '\x05'), safe()));
 }
 
+TEST_F(DeviceSafeTest, AClearBoxOpenForARecordTypeIsClosedAndMovedIn)
+{
+    const auto open = engine().openBox(QStringLiteral("strategy_groups"),
+        { .path = home(),
+            .encryptionCipher = nullptr,
+            .valueType = QStringLiteral("StrategyGroup") });
+    open->put(BoxKey(QStringLiteral("g")), BoxValue(QStringLiteral("folder")));
+
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::migrated);
+    EXPECT_FALSE(open->isOpen());
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/strategy_groups.box")));
+    EXPECT_EQ(DeviceSafe::openBox(engine(), QStringLiteral("strategy_groups"))
+                  ->get(BoxKey(QStringLiteral("g")))
+                  .toString(),
+        QStringLiteral("folder"));
+}
+
 TEST_F(DeviceSafeTest, ResetDeletesSafeAndKeyEvenWhenKeyIsGone)
 {
     writeSealedBox('\x01');

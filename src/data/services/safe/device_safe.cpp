@@ -302,8 +302,8 @@ int DeviceSafeInstaller::moveClearBoxes()
 
 void DeviceSafeInstaller::moveBox(const QString& name)
 {
-    if (m_engine->isBoxOpen(name))
-        m_engine->box(name)->close();
+    // Closed whatever kind of value it was opened for.
+    m_engine->closeBox(name);
     const auto clear = m_engine->openBox(name,
         { .path = m_home, .encryptionCipher = nullptr, .valueType = QStringLiteral("dynamic") });
     const std::vector<Box::Entry> entries = clear->toMap();

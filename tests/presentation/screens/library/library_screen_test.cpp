@@ -680,6 +680,31 @@ TEST_F(LibraryScreen, FolderFormTidiesItsTexts)
     EXPECT_EQ(snackText(), QStringLiteral("Folder renamed to \"Press\""));
 }
 
+TEST_F(LibraryScreen, EveryFolderColourLiesInsideTheFormAboveItsButtons)
+{
+    open();
+    screen->createFolderHere();
+    settle();
+    auto* form = dialog<BrowserFolderForm>();
+    ASSERT_NE(form, nullptr);
+    const QPushButton* save = form->button(QStringLiteral("Save"));
+    ASSERT_NE(save, nullptr);
+    const int buttonsTop = save->mapTo(form, QPoint(0, 0)).y();
+    int shown = 0;
+    for (QObject* child : form->swatchRow()->children()) {
+        auto* swatch = qobject_cast<QWidget*>(child);
+        if (!swatch)
+            continue;
+        ++shown;
+        const QRect at(swatch->mapTo(form, QPoint(0, 0)), swatch->size());
+        EXPECT_TRUE(form->rect().contains(at)) << shown;
+        EXPECT_LT(at.bottom(), buttonsTop) << shown;
+    }
+    EXPECT_EQ(shown, int(BrowserFolderForm::colorChoices().size()));
+    form->cancel();
+    settle();
+}
+
 TEST_F(LibraryScreen, DroppingOnAPlayMakesAFolderOfTheThree)
 {
     const QString a = addPlay(QStringLiteral("A"));
