@@ -9,6 +9,7 @@
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -55,16 +56,17 @@ QLocale formattingLocale()
     return QLocale();
 }
 
-// A label of a fixed width that elides its text on one line.
-QWidget* deviceBadge(const QString& text, const QColor& color, QWidget* parent)
+// A small label in the container of `color` on the `ground` it stands on.
+QWidget* deviceBadge(
+    const QString& text, const QColor& color, const QColor& ground, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("deviceBadge"));
     QFont font = currentTheme().texts.labelSmall.font();
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
-                                        "padding: 1px 6px; }")
-                             .arg(color.name(QColor::HexArgb), alphaName(color, 40)));
+    label->setStyleSheet(QStringLiteral("QLabel { %1 border-radius: 6px; padding: 1px 6px; }")
+                             .arg(Tones::containerRules(Tones::containerOn(color, ground))));
     return label;
 }
 
@@ -253,8 +255,8 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
     name->setMaximumWidth(QFontMetrics(name->font()).horizontalAdvance(device.deviceName) + 4);
     titleLine->addWidget(name, 1);
     if (isThisDevice)
-        titleLine->addWidget(
-            deviceBadge(deviceText("devices.thisLabel"), theme.scheme.primary, this));
+        titleLine->addWidget(deviceBadge(
+            deviceText("devices.thisLabel"), theme.scheme.primary, theme.scaffoldBackground, this));
     if (device.isTrusted) {
         auto* verified = new IconLabel(DeviceIcons::verified, 18, this);
         verified->setColor(DeviceColors::green);
@@ -612,8 +614,8 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     name->setFont(bold);
     nameLine->addWidget(name);
     if (isThis)
-        nameLine->addWidget(
-            deviceBadge(deviceText("devices.thisDevice"), theme.scheme.primary, content));
+        nameLine->addWidget(deviceBadge(
+            deviceText("devices.thisDevice"), theme.scheme.primary, theme.baseSurface, content));
     nameLine->addStretch(1);
     names->addLayout(nameLine);
     names->addWidget(

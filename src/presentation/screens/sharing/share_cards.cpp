@@ -3,6 +3,7 @@
 #include "data/providers/sharing/share_provider.h"
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -218,14 +219,15 @@ QPushButton* errorFilledButton(const QString& label, char32_t icon, QWidget* par
     return button;
 }
 
+// A permission chip in the boxed row of the details, on that box's ground.
 QWidget* miniChip(const QString& label, QWidget* parent)
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    QColor tint = scheme.primary;
-    tint.setAlphaF(0.14);
-    QLabel* chip = SharingParts::label(label, scheme.primary, 12, 600, parent);
-    chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
-                            .arg(tint.name(QColor::HexArgb)));
+    const ContainerColours colours = Tones::containerOn(scheme.primary, scheme.surfaceContainer);
+    QLabel* chip = SharingParts::label(label, colours.ink, 12, 600, parent);
+    chip->setObjectName(QStringLiteral("permissionChip"));
+    chip->setStyleSheet(QStringLiteral("%1 border-radius: 10px; padding: 2px 10px;")
+                            .arg(Tones::containerRules(colours)));
     return chip;
 }
 
