@@ -226,8 +226,9 @@ QWidget* miniChip(const QString& label, QWidget* parent)
     const ContainerColours colours = Tones::containerOn(scheme.primary, scheme.surfaceContainer);
     QLabel* chip = SharingParts::label(label, colours.ink, 12, 600, parent);
     chip->setObjectName(QStringLiteral("permissionChip"));
-    chip->setStyleSheet(QStringLiteral("%1 border-radius: 10px; padding: 2px 10px;")
-                            .arg(Tones::containerRules(colours)));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel#permissionChip { %1 border-radius: 10px; padding: 2px 10px; }")
+            .arg(Tones::containerRules(colours)));
     return chip;
 }
 
