@@ -25,6 +25,8 @@
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_outline_editing.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/team/team_member_card.h"
 #include "presentation/widgets/team/team_owner_left_banner.h"
 #include "support/drawn_contrast.h"
@@ -461,6 +463,26 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
                 auto* inner = new QVBoxLayout(frame);
                 inner->addWidget(new HistoryPanel(container(), frame));
                 return named(laidOut(page, frame), "historyCount");
+            } },
+        { "plan outline: a section's \"At the same time\" tag",
+            [&](QWidget* page) {
+                auto* list = new PlanOutlineList({}, page);
+                list->setMinimumSize(600, 200);
+                PlanRows<TrainingPlanItem> rows;
+                rows.push_back(PlanRow<TrainingPlanItem>::header(
+                    PlanBlock({ .id = "A", .title = "Passing drills", .simultaneous = true })));
+                rows.push_back(PlanOutlineEditing<TrainingPlanItem>::stepRowOf(
+                    TrainingPlanItem({ .teamStrategyId = QStringLiteral("ts-a"),
+                        .estimatedMinutes = 10,
+                        .uid = QStringLiteral("a") })));
+                rows.push_back(PlanRow<TrainingPlanItem>::end("A"));
+                showPlanRows<TrainingPlanItem>(*list, rows, &TrainingItemFunctions::minutes,
+                    [](const TrainingPlanItem& item, int) -> QWidget* {
+                        auto* row = new QLabel(item.uid());
+                        row->setFixedHeight(40);
+                        return row;
+                    });
+                return named(laidOut(page, list), "plan-same-time-tag");
             } },
         { "auth page: error banner",
             [&](QWidget* page) {
