@@ -408,18 +408,22 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
         return widget;
     };
     const DateTime now = DateTime::parse(u"2026-03-04T12:00:00");
+    // The shapes named `objectName` of one member card per role.
+    const auto ofEveryRole = [&](QWidget* page, const char* objectName) {
+        std::vector<QWidget*> out;
+        for (const TeamRole role : { TeamRole::owner, TeamRole::coach, TeamRole::player })
+            for (QWidget* w :
+                named(
+                    laidOut(page, new TeamMemberCard(teamMember("m", role), {}, {}, {}, now, page)),
+                    objectName))
+                out.push_back(w);
+        return out;
+    };
     const Caller callers[] = {
         { "member card: role badges",
-            [&](QWidget* page) {
-                std::vector<QWidget*> out;
-                for (const TeamRole role : { TeamRole::owner, TeamRole::coach, TeamRole::player })
-                    for (QWidget* w :
-                        named(laidOut(page,
-                                  new TeamMemberCard(teamMember("m", role), {}, {}, {}, now, page)),
-                            "memberRoleBadge"))
-                        out.push_back(w);
-                return out;
-            } },
+            [&](QWidget* page) { return ofEveryRole(page, "memberRoleBadge"); } },
+        { "member card: avatar discs",
+            [&](QWidget* page) { return ofEveryRole(page, "memberAvatar"); } },
         { "member card: position chips",
             [&](QWidget* page) {
                 return named(

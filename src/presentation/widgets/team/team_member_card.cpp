@@ -39,17 +39,21 @@ char32_t avatarGlyph(TeamRole role)
     return team_icons::person;
 }
 
-// A round ground with the role's glyph.
+// A round ground with the role's glyph: the container of the glyph's colour (amber for the
+// owner's star, the muted text for the others) on the member card.
 class RoleAvatar : public QWidget {
 public:
     RoleAvatar(TeamRole role, QWidget* parent)
         : QWidget(parent)
     {
+        setObjectName(QStringLiteral("memberAvatar"));
         setFixedSize(40, 40);
-        auto* glyph = new IconLabel(avatarGlyph(role), 22, this);
         const AppTheme& theme = currentTheme();
-        glyph->setColor(
-            role == TeamRole::owner ? QColor::fromRgba(0xFFFFA000) : theme.scheme.onSurfaceVariant);
+        m_colours = Tones::containerOn(
+            role == TeamRole::owner ? QColor::fromRgba(0xFFFFA000) : theme.scheme.onSurfaceVariant,
+            theme.scheme.surfaceContainer);
+        auto* glyph = new IconLabel(avatarGlyph(role), 22, this);
+        glyph->setColor(m_colours.ink);
         glyph->setGeometry(9, 9, 22, 22);
     }
 
@@ -58,10 +62,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(currentTheme().scheme.surfaceContainerHighest);
-        painter.drawEllipse(rect());
+        painter.setPen(m_colours.outline ? QPen(*m_colours.outline, 1) : QPen(Qt::NoPen));
+        painter.setBrush(m_colours.fill);
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
+
+private:
+    ContainerColours m_colours;
 };
 
 // The member's name: as wide as it reads while there is room, then cut with an ellipsis so
