@@ -27,6 +27,7 @@
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
 #include "presentation/widgets/team/team_member_card.h"
 #include "presentation/widgets/team/team_owner_left_banner.h"
 #include "support/drawn_contrast.h"
@@ -419,6 +420,18 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
                 out.push_back(w);
         return out;
     };
+    // An outline list of `rows`, its plays shown as plain rows.
+    const auto outlineOf = [](QWidget* page, const PlanRows<TrainingPlanItem>& rows) {
+        auto* list = new PlanOutlineList({}, page);
+        list->setMinimumSize(600, 200);
+        showPlanRows<TrainingPlanItem>(*list, rows, &TrainingItemFunctions::minutes,
+            [](const TrainingPlanItem& item, int) -> QWidget* {
+                auto* row = new QLabel(item.uid());
+                row->setFixedHeight(40);
+                return row;
+            });
+        return list;
+    };
     const Caller callers[] = {
         { "member card: role badges",
             [&](QWidget* page) { return ofEveryRole(page, "memberRoleBadge"); } },
@@ -470,8 +483,6 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
             } },
         { "plan outline: a section's \"At the same time\" tag",
             [&](QWidget* page) {
-                auto* list = new PlanOutlineList({}, page);
-                list->setMinimumSize(600, 200);
                 PlanRows<TrainingPlanItem> rows;
                 rows.push_back(PlanRow<TrainingPlanItem>::header(
                     PlanBlock({ .id = "A", .title = "Passing drills", .simultaneous = true })));
@@ -480,13 +491,48 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
                         .estimatedMinutes = 10,
                         .uid = QStringLiteral("a") })));
                 rows.push_back(PlanRow<TrainingPlanItem>::end("A"));
-                showPlanRows<TrainingPlanItem>(*list, rows, &TrainingItemFunctions::minutes,
-                    [](const TrainingPlanItem& item, int) -> QWidget* {
-                        auto* row = new QLabel(item.uid());
-                        row->setFixedHeight(40);
-                        return row;
-                    });
-                return named(laidOut(page, list), "plan-same-time-tag");
+                return named(laidOut(page, outlineOf(page, rows)), "plan-same-time-tag");
+            } },
+        { "plan outline: a free step's pills on its row",
+            [&](QWidget* page) {
+                PlanRows<TrainingPlanItem> rows;
+                rows.push_back(PlanRow<TrainingPlanItem>::step(
+                    OutlineStep<TrainingPlanItem>::free(PlanFreeStep(
+                        { .id = "f", .title = "Water", .minutes = 2, .notes = "Short" }))));
+                std::vector<QWidget*> out;
+                // The strip has no meta-object of its own: its pills are known by their parent.
+                for (QPushButton* pill :
+                    laidOut(page, outlineOf(page, rows))->findChildren<QPushButton*>())
+                    if (dynamic_cast<PlanStepStaging*>(pill->parentWidget()))
+                        out.push_back(pill);
+                return out;
+            } },
+        { "plan editors: a step's pills in a section and on the page",
+            [&](QWidget* page) {
+                const AppTheme& theme = currentTheme();
+                std::vector<QWidget*> out;
+                // A section's frame, then the page itself.
+                for (const bool inSection : { true, false }) {
+                    auto* ground = new QWidget(page);
+                    if (inSection) {
+                        ground->setAutoFillBackground(true);
+                        QPalette palette = ground->palette();
+                        palette.setColor(QPalette::Window, theme.scheme.surface);
+                        ground->setPalette(palette);
+                    }
+                    auto* inner = new QVBoxLayout(ground);
+                    auto* strip = new PlanStepStaging(
+                        PlanStep { .difficulty = 4, .minutes = 10, .presetId = QString("gone") },
+                        true, PlanStepViews { {}, true }, {}, ground,
+                        { theme.scheme.surface, theme.scaffoldBackground });
+                    inner->addWidget(strip);
+                    laidOut(page, ground);
+                    // The invite pill is an outline, not a container.
+                    for (const PlanStepStaging::Pill& pill : strip->pills())
+                        if (pill.tone != PlanStepStaging::Tone::invite)
+                            out.push_back(pill.button);
+                }
+                return out;
             } },
         { "auth page: error banner",
             [&](QWidget* page) {

@@ -282,9 +282,10 @@ public:
         bold.setBold(true);
         title->setFont(bold);
         column->addWidget(title);
-        column->addWidget(new PlanStepStaging(
-            PlanFreeStepX::step(step), false, std::nullopt,
-            [this](PlanStepField field) { edit(field); }, this));
+        // The row paints its own ground (below).
+        column->addWidget(new PlanStepStaging(PlanFreeStepX::step(step), false, std::nullopt,
+            [this](PlanStepField field) { edit(field); }, this,
+            { currentTheme().scheme.surfaceContainerHigh }));
         row->addLayout(column, 1);
         auto* remove = new QToolButton(this);
         remove->setIcon(iconOfGlyph(
