@@ -8,6 +8,7 @@
 #include "data/providers/planner/personal_plans_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/member_positions.h"
+#include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "domain/editor/history_manager_provider.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
@@ -18,6 +19,7 @@
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/sharing/share_cards.h"
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
+#include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/auth/auth_fields.h"
@@ -205,6 +207,7 @@ protected:
         MyReportsScreen::registerRoute();
         BlockedAccountsScreen::registerRoute();
         UserProfileScreen::registerRoute();
+        TeamHubScreen::registerRoutes();
         backend->readinessRows
             = Json::parse(R"([{"user_id": "p1", "answered": 4, "right": 3, "ready": true}])");
         const std::vector<TrainingPlan> plans
@@ -257,6 +260,20 @@ protected:
             [](const QString& key) { return std::make_shared<NoPosts>(key); }));
         overrideWith(
             userRoleManagerProvider.overrideWith([] { return std::make_shared<Coach>(); }));
+        overrideWith(strategyAnalyticsProvider.overrideWith(
+            [](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+                co_return StrategyAnalytics({ .strategyId = id,
+                    .totalViews = 2,
+                    .uniqueViewers = 1,
+                    .needsClarificationCount = 1,
+                    .viewerBreakdown = { PlayerViewSummary({ .viewerId = QStringLiteral("p1"),
+                        .displayName = QStringLiteral("Pia"),
+                        .viewCount = 2 }) },
+                    .clarifications = { ClarificationEntry({ .viewId = QStringLiteral("v1"),
+                        .displayName = QStringLiteral("Pia"),
+                        .feedbackText = QStringLiteral("Who covers the wing?"),
+                        .feedbackAt = DateTime::now() }) } });
+            }));
         startUp();
         (void)await(container().readFuture(userRoleManagerProvider));
         // The screens read their lists as they stand: these are loaded first.
@@ -362,6 +379,10 @@ TEST_F(ContainerColours, EveryChipPillBadgeAndDiscStandsApartFromItsGround)
             [&](QWidget* top) { return named(top, "avatar"); } },
         { "profile: avatar disc", "/community/profile/coach_bob",
             [&](QWidget* top) { return named(top, "avatar"); } },
+        { "play analytics: viewer avatar", "/team/analytics/strategy/s1",
+            [&](QWidget* top) { return named(top, "viewerAvatar"); } },
+        { "play analytics: open questions pill", "/team/analytics/strategy/s1",
+            [&](QWidget* top) { return named(top, "openPill"); } },
     };
     for (const NamedTheme& theme : everyTheme()) {
         SCOPED_TRACE(theme.name.toStdString());
