@@ -2,6 +2,8 @@
 
 #include "presentation/theme/app_theme.h"
 
+#include "core/platform_errors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -149,31 +151,11 @@ QColor onContainer(const QColor& color, const QColor& containerColor, double min
     return light ? QColor::fromRgba(0xFF000000u) : QColor::fromRgba(0xFFFFFFFFu);
 }
 
-ContainerColours containerOn(const QColor& color, const QColor& ground)
-{
-    // Two-point steps: a tint fainter than needed hides the shape, a stronger one turns a chip
-    // into a filled button.
-    constexpr double kStandApart = 1.3;
-    // 4.5 with room to spare: the thin strokes of a chip's small label never reach their ink.
-    constexpr double kInk = 4.7;
-    for (int percent = 14; percent <= 50; percent += 2) {
-        const QColor fill = blend(color, percent / 100.0, ground);
-        if (contrastRatio(fill, ground) >= kStandApart)
-            return { fill, onContainer(color, fill, kInk), std::nullopt };
-    }
-    const QColor fill = blend(color, 0.14, ground);
-    return { fill, onContainer(color, fill, kInk), readableOn(color, { ground, fill }, 3.0) };
-}
+namespace {
 
-QString containerRules(const ContainerColours& colours)
-{
-    return QStringLiteral("background: %1; color: %2; border: %3;")
-        .arg(colours.fill.name(), colours.ink.name(),
-            colours.outline ? QStringLiteral("1px solid ") + colours.outline->name()
-                            : QStringLiteral("none"));
-}
-
-QColor readableOn(const QColor& color, std::initializer_list<QColor> grounds, double minRatio)
+// The first shade of the colour, stepped away from the grounds' side, that reads at `minRatio` on
+// every ground; the colour itself when it already does; black or white when none does.
+QColor readableOnEvery(const QColor& color, const std::vector<QColor>& grounds, double minRatio)
 {
     const auto readsOnAll = [&](const QColor& ink) {
         for (const QColor& ground : grounds)
@@ -196,6 +178,60 @@ QColor readableOn(const QColor& color, std::initializer_list<QColor> grounds, do
             return shade;
     }
     return light > 0 ? QColor::fromRgba(0xFF000000u) : QColor::fromRgba(0xFFFFFFFFu);
+}
+
+} // namespace
+
+ContainerColours containerOn(const QColor& color, const QColor& ground)
+{
+    return containerOn(color, std::vector<QColor> { ground });
+}
+
+ContainerColours containerOn(const QColor& color, std::initializer_list<QColor> grounds)
+{
+    return containerOn(color, std::vector<QColor>(grounds));
+}
+
+ContainerColours containerOn(const QColor& color, const std::vector<QColor>& grounds)
+{
+    if (grounds.empty())
+        throw ArgumentError(QStringLiteral("containerOn needs a ground"));
+    // Two-point steps: a tint fainter than needed hides the shape, a stronger one turns a chip
+    // into a filled button.
+    constexpr double kStandApart = 1.3;
+    // 4.5 with room to spare: the thin strokes of a chip's small label never reach their ink.
+    constexpr double kInk = 4.7;
+    const auto apartFromAll = [&grounds](const QColor& fill, double ratio) {
+        return std::all_of(grounds.begin(), grounds.end(),
+            [&](const QColor& ground) { return contrastRatio(fill, ground) >= ratio; });
+    };
+    for (int percent = 14; percent <= 50; percent += 2) {
+        const QColor fill = blend(color, percent / 100.0, grounds.front());
+        if (apartFromAll(fill, kStandApart))
+            return { fill, onContainer(color, fill, kInk), std::nullopt };
+    }
+    const QColor fill = blend(color, 0.14, grounds.front());
+    std::vector<QColor> around = grounds;
+    around.push_back(fill);
+    return { fill, onContainer(color, fill, kInk), readableOnEvery(color, around, 3.0) };
+}
+
+QString containerRules(const ContainerColours& colours)
+{
+    return QStringLiteral("background: %1; color: %2; border: %3;")
+        .arg(colours.fill.name(), colours.ink.name(),
+            colours.outline ? QStringLiteral("1px solid ") + colours.outline->name()
+                            : QStringLiteral("none"));
+}
+
+QColor readableOn(const QColor& color, std::initializer_list<QColor> grounds, double minRatio)
+{
+    return readableOnEvery(color, std::vector<QColor>(grounds), minRatio);
+}
+
+QColor readableOn(const QColor& color, const std::vector<QColor>& grounds, double minRatio)
+{
+    return readableOnEvery(color, grounds, minRatio);
 }
 
 QColor faintestReadable(const QColor& color, const QColor& background)

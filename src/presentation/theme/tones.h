@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -50,6 +51,10 @@ QColor blend(const QColor& top, double alpha, const QColor& bottom);
 // colour as dark or light as the ground), the 14 % tint with an outline in the colour's shade that
 // reaches 3:1 on both.
 ContainerColours containerOn(const QColor& color, const QColor& ground);
+// The same for a shape drawn on any of several opaque grounds (a row that stands on a page or in
+// a section): its fill stands apart from each of them, the tint laid over the first.
+ContainerColours containerOn(const QColor& color, std::initializer_list<QColor> grounds);
+ContainerColours containerOn(const QColor& color, const std::vector<QColor>& grounds);
 // A style sheet's rules for a label drawn in `colours`: background, color and border.
 QString containerRules(const ContainerColours& colours);
 // The first shade of the colour (as onContainer steps it) that reads at `minRatio` on every
@@ -57,6 +62,7 @@ QString containerRules(const ContainerColours& colours);
 // does. Black or white when none does.
 QColor readableOn(
     const QColor& color, std::initializer_list<QColor> grounds, double minRatio = 4.5);
+QColor readableOn(const QColor& color, const std::vector<QColor>& grounds, double minRatio = 4.5);
 } // namespace Tones
 
 struct ColorScheme;

@@ -277,11 +277,13 @@ TEST(BackupWidgets, SizesStepsAndCounts)
         (QStringList { "Strategies=2", "Templates=0", "Folders=3", "Planned sessions=0" }));
 }
 
-// An error notice stands on the error-container colours, its title in the ink readable on them.
+// An error notice stands on the error's container on the dialog's ground, its title in the ink
+// readable on it.
 TEST(BackupWidgets, AnErrorNoticeStandsOnTheErrorContainer)
 {
     const AppTheme& theme = currentTheme();
-    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
+    const ContainerColours colours = Tones::containerOn(theme.scheme.error, theme.baseSurface);
+    const QColor ground = colours.fill;
     BackupNotice notice(BackupTone::error, QStringLiteral("The backup could not be read"));
     notice.resize(360, notice.sizeHint().height());
     notice.show();
@@ -290,7 +292,8 @@ TEST(BackupWidgets, AnErrorNoticeStandsOnTheErrorContainer)
     const QLabel* title = notice.findChild<QLabel*>();
     ASSERT_NE(title, nullptr);
     const QColor ink = testing::inkOn(face, testing::areaOf(title, &notice), ground);
-    EXPECT_EQ(ink.name(), Tones::onContainer(theme.scheme.error, ground).name());
+    EXPECT_EQ(ink.name(), colours.ink.name());
+    EXPECT_GE(Tones::contrastRatio(ground, theme.baseSurface), 1.3);
 }
 
 // HOME (and with it Downloads) in `folder` until it goes.

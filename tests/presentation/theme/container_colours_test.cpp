@@ -1,5 +1,6 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
+#include "core/json.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_blocks_provider.h"
@@ -7,16 +8,30 @@
 #include "data/providers/planner/personal_plans_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/member_positions.h"
+#include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/user_role_provider.h"
+#include "domain/editor/history_manager_provider.h"
+#include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/screens/community/my_reports_screen.h"
+#include "presentation/screens/device/device_management_screen.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
+#include "presentation/screens/sharing/share_cards.h"
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
+#include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/auth/auth_fields.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_outline_editing.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
+#include "presentation/widgets/team/team_member_card.h"
+#include "presentation/widgets/team/team_owner_left_banner.h"
 #include "support/drawn_contrast.h"
 
 #include "../providers/team/study_world.h"
@@ -26,6 +41,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +83,24 @@ void expectStandsApart(const QImage& image, const QRect& r, const std::string& w
         << what << ": " << fill.name().toStdString() << " on " << ground.name().toStdString() << " "
         << Tones::contrastRatio(fill, ground) << ", edge " << edge;
     EXPECT_GE(drawnRatio(image, r.adjusted(1, 1, -1, -1)), 4.5) << what << " (its text)";
+}
+
+// Each of the `shapes` shown whole in `top`, drawn as `image`, stands apart; at least one shows.
+void expectEachStandsApart(
+    const QImage& image, QWidget* top, const std::vector<QWidget*>& shapes, const std::string& what)
+{
+    int seen = 0;
+    for (QWidget* shape : shapes) {
+        if (!shape->isVisibleTo(top))
+            continue;
+        const QRect r(shape->mapTo(top, QPoint(0, 0)), shape->size());
+        if (!image.rect().contains(r))
+            continue;
+        ++seen;
+        expectStandsApart(image, r,
+            what + (" at " + QString::number(r.x()) + "," + QString::number(r.y())).toStdString());
+    }
+    EXPECT_GT(seen, 0) << "none shown";
 }
 
 TrainingPlanItem teamStep(const char* play, int64_t order, int64_t difficulty)
@@ -173,6 +207,7 @@ protected:
         MyReportsScreen::registerRoute();
         BlockedAccountsScreen::registerRoute();
         UserProfileScreen::registerRoute();
+        TeamHubScreen::registerRoutes();
         backend->readinessRows
             = Json::parse(R"([{"user_id": "p1", "answered": 4, "right": 3, "ready": true}])");
         const std::vector<TrainingPlan> plans
@@ -225,6 +260,20 @@ protected:
             [](const QString& key) { return std::make_shared<NoPosts>(key); }));
         overrideWith(
             userRoleManagerProvider.overrideWith([] { return std::make_shared<Coach>(); }));
+        overrideWith(strategyAnalyticsProvider.overrideWith(
+            [](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+                co_return StrategyAnalytics({ .strategyId = id,
+                    .totalViews = 2,
+                    .uniqueViewers = 1,
+                    .needsClarificationCount = 1,
+                    .viewerBreakdown = { PlayerViewSummary({ .viewerId = QStringLiteral("p1"),
+                        .displayName = QStringLiteral("Pia"),
+                        .viewCount = 2 }) },
+                    .clarifications = { ClarificationEntry({ .viewId = QStringLiteral("v1"),
+                        .displayName = QStringLiteral("Pia"),
+                        .feedbackText = QStringLiteral("Who covers the wing?"),
+                        .feedbackAt = DateTime::now() }) } });
+            }));
         startUp();
         (void)await(container().readFuture(userRoleManagerProvider));
         // The screens read their lists as they stand: these are loaded first.
@@ -330,6 +379,10 @@ TEST_F(ContainerColours, EveryChipPillBadgeAndDiscStandsApartFromItsGround)
             [&](QWidget* top) { return named(top, "avatar"); } },
         { "profile: avatar disc", "/community/profile/coach_bob",
             [&](QWidget* top) { return named(top, "avatar"); } },
+        { "play analytics: viewer avatar", "/team/analytics/strategy/s1",
+            [&](QWidget* top) { return named(top, "viewerAvatar"); } },
+        { "play analytics: open questions pill", "/team/analytics/strategy/s1",
+            [&](QWidget* top) { return named(top, "openPill"); } },
     };
     for (const NamedTheme& theme : everyTheme()) {
         SCOPED_TRACE(theme.name.toStdString());
@@ -338,21 +391,221 @@ TEST_F(ContainerColours, EveryChipPillBadgeAndDiscStandsApartFromItsGround)
             SCOPED_TRACE(caller.name);
             showAt(QString::fromLatin1(caller.location), false);
             const QImage image = drawn(*host);
-            int seen = 0;
-            for (QWidget* shape : caller.shapes(host.get())) {
-                if (!shape->isVisibleTo(host.get()))
-                    continue;
-                const QRect r(shape->mapTo(host.get(), QPoint(0, 0)), shape->size());
-                if (!image.rect().contains(r))
-                    continue;
-                ++seen;
-                expectStandsApart(image, r,
-                    caller.name
-                        + (" at " + QString::number(r.x()) + "," + QString::number(r.y()))
-                              .toStdString());
-            }
-            EXPECT_GT(seen, 0) << "none shown";
+            expectEachStandsApart(image, host.get(), caller.shapes(host.get()), caller.name);
             closeWindow();
+        }
+    }
+}
+
+// The chips, badges and pills drawn on a card or a panel, each in the widget that draws it and on
+// the ground that widget gives it, in every theme: the member card's role badges and position
+// chips, a share's permission chips in their box, the device row's badge on the page and the
+// history panel's count pills in its list; and the banners and notices that stand on a page or a
+// dialog.
+TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
+{
+    HistoryManagerNotifier::forceFreshInstance();
+    const auto history = container().read(historyManagerProvider).component;
+    for (const char* what : { "Kept", "Moved" })
+        history->recordAction(
+            HistoryAction(QString::fromLatin1(what), HistoryActionType::objectMove, DateTime::now(),
+                JsonMap(parseJson(R"({"n":1})")), JsonMap(), QString::fromLatin1(what)));
+    drainMicrotasks();
+
+    struct Caller {
+        const char* name;
+        // Builds the widget in `page`; the shapes it draws.
+        std::function<std::vector<QWidget*>(QWidget* page)> shapes;
+        // Drawn in a dialog, on its ground, rather than on a page.
+        bool inDialog = false;
+    };
+    const auto named = [](QWidget* top, const char* objectName) {
+        std::vector<QWidget*> out;
+        for (QWidget* w : top->findChildren<QWidget*>(QString::fromLatin1(objectName)))
+            out.push_back(w);
+        return out;
+    };
+    const auto laidOut = [](QWidget* page, QWidget* widget) {
+        page->layout()->addWidget(widget);
+        return widget;
+    };
+    const DateTime now = DateTime::parse(u"2026-03-04T12:00:00");
+    // The shapes named `objectName` of one member card per role.
+    const auto ofEveryRole = [&](QWidget* page, const char* objectName) {
+        std::vector<QWidget*> out;
+        for (const TeamRole role : { TeamRole::owner, TeamRole::coach, TeamRole::player })
+            for (QWidget* w :
+                named(
+                    laidOut(page, new TeamMemberCard(teamMember("m", role), {}, {}, {}, now, page)),
+                    objectName))
+                out.push_back(w);
+        return out;
+    };
+    // An outline list of `rows`, its plays shown as plain rows.
+    const auto outlineOf = [](QWidget* page, const PlanRows<TrainingPlanItem>& rows) {
+        auto* list = new PlanOutlineList({}, page);
+        list->setMinimumSize(600, 200);
+        showPlanRows<TrainingPlanItem>(*list, rows, &TrainingItemFunctions::minutes,
+            [](const TrainingPlanItem& item, int) -> QWidget* {
+                auto* row = new QLabel(item.uid());
+                row->setFixedHeight(40);
+                return row;
+            });
+        return list;
+    };
+    const Caller callers[] = {
+        { "member card: role badges",
+            [&](QWidget* page) { return ofEveryRole(page, "memberRoleBadge"); } },
+        { "member card: avatar discs",
+            [&](QWidget* page) { return ofEveryRole(page, "memberAvatar"); } },
+        { "member card: position chips",
+            [&](QWidget* page) {
+                return named(
+                    laidOut(page,
+                        new TeamMemberCard(teamMember("m", TeamRole::player), {}, {},
+                            { QStringLiteral("Prop"), QStringLiteral("Hooker") }, now, page)),
+                    "positionChip");
+            } },
+        { "share details: permission chips",
+            [&](QWidget* page) {
+                ShareCardInputs inputs;
+                inputs.share.id = QStringLiteral("row-1");
+                inputs.share.shareId = QStringLiteral("abc");
+                inputs.share.permissions.allowEditing = true;
+                inputs.share.createdAt = now;
+                inputs.playName = QStringLiteral("Lineout");
+                inputs.now = now;
+                return named(
+                    laidOut(page, makeShareDetails(container(), inputs, QSize(600, 700), page)),
+                    "permissionChip");
+            } },
+        { "device row: this device's badge",
+            [&](QWidget* page) {
+                DeviceSession device;
+                device.id = QStringLiteral("d1");
+                device.deviceId = QStringLiteral("d1");
+                device.deviceName = QStringLiteral("Desk");
+                device.deviceType = QStringLiteral("windows");
+                return named(
+                    laidOut(page, new DeviceListTile(device, true, now, {}, page)), "deviceBadge");
+            } },
+        { "history panel: count pills",
+            [&](QWidget* page) {
+                // As the editor frames it: on the scheme's surface, under the panel's own list.
+                auto* frame = new QWidget(page);
+                frame->setAutoFillBackground(true);
+                QPalette palette = frame->palette();
+                palette.setColor(QPalette::Window, currentTheme().scheme.surface);
+                frame->setPalette(palette);
+                frame->setMinimumHeight(300);
+                auto* inner = new QVBoxLayout(frame);
+                inner->addWidget(new HistoryPanel(container(), frame));
+                return named(laidOut(page, frame), "historyCount");
+            } },
+        { "plan outline: a section's \"At the same time\" tag",
+            [&](QWidget* page) {
+                PlanRows<TrainingPlanItem> rows;
+                rows.push_back(PlanRow<TrainingPlanItem>::header(
+                    PlanBlock({ .id = "A", .title = "Passing drills", .simultaneous = true })));
+                rows.push_back(PlanOutlineEditing<TrainingPlanItem>::stepRowOf(
+                    TrainingPlanItem({ .teamStrategyId = QStringLiteral("ts-a"),
+                        .estimatedMinutes = 10,
+                        .uid = QStringLiteral("a") })));
+                rows.push_back(PlanRow<TrainingPlanItem>::end("A"));
+                return named(laidOut(page, outlineOf(page, rows)), "plan-same-time-tag");
+            } },
+        { "plan outline: a free step's pills on its row",
+            [&](QWidget* page) {
+                PlanRows<TrainingPlanItem> rows;
+                rows.push_back(PlanRow<TrainingPlanItem>::step(
+                    OutlineStep<TrainingPlanItem>::free(PlanFreeStep(
+                        { .id = "f", .title = "Water", .minutes = 2, .notes = "Short" }))));
+                std::vector<QWidget*> out;
+                // The strip has no meta-object of its own: its pills are known by their parent.
+                for (QPushButton* pill :
+                    laidOut(page, outlineOf(page, rows))->findChildren<QPushButton*>())
+                    if (dynamic_cast<PlanStepStaging*>(pill->parentWidget()))
+                        out.push_back(pill);
+                return out;
+            } },
+        { "plan editors: a step's pills in a section and on the page",
+            [&](QWidget* page) {
+                const AppTheme& theme = currentTheme();
+                std::vector<QWidget*> out;
+                // A section's frame, then the page itself.
+                for (const bool inSection : { true, false }) {
+                    auto* ground = new QWidget(page);
+                    if (inSection) {
+                        ground->setAutoFillBackground(true);
+                        QPalette palette = ground->palette();
+                        palette.setColor(QPalette::Window, theme.scheme.surface);
+                        ground->setPalette(palette);
+                    }
+                    auto* inner = new QVBoxLayout(ground);
+                    auto* strip = new PlanStepStaging(
+                        PlanStep { .difficulty = 4, .minutes = 10, .presetId = QString("gone") },
+                        true, PlanStepViews { {}, true }, {}, ground,
+                        { theme.scheme.surface, theme.scaffoldBackground });
+                    inner->addWidget(strip);
+                    laidOut(page, ground);
+                    // The invite pill is an outline, not a container.
+                    for (const PlanStepStaging::Pill& pill : strip->pills())
+                        if (pill.tone != PlanStepStaging::Tone::invite)
+                            out.push_back(pill.button);
+                }
+                return out;
+            } },
+        { "auth page: error banner",
+            [&](QWidget* page) {
+                auto* banner = new AuthErrorBanner(page);
+                banner->setError(QStringLiteral("Invalid email or password."));
+                return std::vector<QWidget*> { laidOut(page, banner) };
+            } },
+        { "team pages: the locked owner-left banner",
+            [&](QWidget* page) {
+                Team::Fields fields;
+                fields.id = QStringLiteral("team-1");
+                fields.decryptedName = QStringLiteral("Falcons");
+                fields.status = TeamStatus::archived;
+                fields.ownerlessSince = DateTime::nowUtc().addMicroseconds(-40 * 86'400'000'000LL);
+                return named(
+                    laidOut(page, new TeamOwnerLeftBanner(container(), Team(fields), page)),
+                    "ownerLeftCard");
+            } },
+        { "post: moderation band",
+            [&](QWidget* page) {
+                return std::vector<QWidget*> { laidOut(page,
+                    new ModerationBanner(ModerationState::removed, QStringLiteral("Spam"), page)) };
+            } },
+        { "backup dialogs: error notice",
+            [&](QWidget* page) {
+                return std::vector<QWidget*> { laidOut(page,
+                    new BackupNotice(
+                        BackupTone::error, QStringLiteral("Backup failed"), {}, {}, page)) };
+            },
+            true },
+    };
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE(caller.name);
+            // A page as a screen fills it.
+            QWidget page;
+            page.setAutoFillBackground(true);
+            if (caller.inDialog) {
+                QPalette ground = page.palette();
+                ground.setColor(QPalette::Window, currentTheme().baseSurface);
+                page.setPalette(ground);
+            }
+            page.resize(640, 800);
+            new QVBoxLayout(&page);
+            const std::vector<QWidget*> shapes = caller.shapes(&page);
+            page.show();
+            drainMicrotasks();
+            QApplication::processEvents();
+            const QImage image = drawn(page);
+            expectEachStandsApart(image, &page, shapes, caller.name);
         }
     }
 }

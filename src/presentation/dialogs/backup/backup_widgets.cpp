@@ -29,28 +29,27 @@ namespace {
 constexpr char32_t kKey = 0xE0DA;
 
 struct ToneColors {
-    QColor background;
-    QColor foreground;
+    ContainerColours container;
     char32_t icon;
 };
 
+// The tone's colour as a container on the dialog's ground, so the notice stands apart from it.
 ToneColors colorsOf(BackupTone tone)
 {
     const AppTheme& theme = currentTheme();
     const AppSemanticColors& colors = ThemeContext::semantic(theme);
+    const QColor ground = theme.baseSurface;
     switch (tone) {
     case BackupTone::success:
-        return { colors.successContainer, colors.onSuccessContainer, ShellIcons::checkCircle };
+        return { Tones::containerOn(colors.success, ground), ShellIcons::checkCircle };
     case BackupTone::info:
-        return { colors.infoContainer, colors.onInfoContainer, ShellIcons::info };
+        return { Tones::containerOn(colors.info, ground), ShellIcons::info };
     case BackupTone::warning:
-        return { colors.warningContainer, colors.onWarningContainer, ShellIcons::warning };
+        return { Tones::containerOn(colors.warning, ground), ShellIcons::warning };
     case BackupTone::error:
         break;
     }
-    // The error-container colours: a tint of the error over the surface, its ink readable.
-    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
-    return { ground, Tones::onContainer(theme.scheme.error, ground), ShellIcons::error };
+    return { Tones::containerOn(theme.scheme.error, ground), ShellIcons::error };
 }
 
 } // namespace
@@ -125,14 +124,14 @@ BackupNotice::BackupNotice(BackupTone tone, const QString& title, const QString&
 {
     const ToneColors colors = colorsOf(tone);
     setObjectName(QStringLiteral("backupNotice"));
-    setStyleSheet(QStringLiteral("#backupNotice { background: %1; border-radius: 8px; }"
+    setStyleSheet(QStringLiteral("#backupNotice { %1 border-radius: 8px; }"
                                  " #backupNotice QLabel { color: %2; }")
-                      .arg(colors.background.name(QColor::HexArgb), colors.foreground.name()));
+                      .arg(Tones::containerRules(colors.container), colors.container.ink.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     auto* icon = new IconLabel(colors.icon, 20, this);
-    icon->setColor(colors.foreground);
+    icon->setColor(colors.container.ink);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);

@@ -56,17 +56,17 @@ QLocale formattingLocale()
     return QLocale();
 }
 
-// A label of a fixed width that elides its text on one line.
-QWidget* deviceBadge(const QString& text, const QColor& color, QWidget* parent)
+// A small label in the container of `color` on the `ground` it stands on.
+QWidget* deviceBadge(
+    const QString& text, const QColor& color, const QColor& ground, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("deviceBadge"));
     QFont font = currentTheme().texts.labelSmall.font();
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
-                       "padding: 1px 6px; }")
-            .arg(currentTheme().readableInkOnTint(color, 40 / 255.0).name(), alphaName(color, 40)));
+    label->setStyleSheet(QStringLiteral("QLabel { %1 border-radius: 6px; padding: 1px 6px; }")
+                             .arg(Tones::containerRules(Tones::containerOn(color, ground))));
     return label;
 }
 
@@ -108,8 +108,7 @@ QWidget* iconAvatar(char32_t icon, bool highlighted, QWidget* parent)
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(icon, 22, holder);
-    glyph->setColor(highlighted ? theme.readableInkOnTint(theme.scheme.primary, 40 / 255.0)
-                                : theme.scheme.onSurfaceVariant);
+    glyph->setColor(highlighted ? theme.scheme.primary : theme.scheme.onSurfaceVariant);
     line->addWidget(glyph, 0, Qt::AlignCenter);
     return holder;
 }
@@ -256,11 +255,11 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
     name->setMaximumWidth(QFontMetrics(name->font()).horizontalAdvance(device.deviceName) + 4);
     titleLine->addWidget(name, 1);
     if (isThisDevice)
-        titleLine->addWidget(
-            deviceBadge(deviceText("devices.thisLabel"), theme.scheme.primary, this));
+        titleLine->addWidget(deviceBadge(
+            deviceText("devices.thisLabel"), theme.scheme.primary, theme.scaffoldBackground, this));
     if (device.isTrusted) {
         auto* verified = new IconLabel(DeviceIcons::verified, 18, this);
-        verified->setColor(theme.readableInk(DeviceColors::green));
+        verified->setColor(DeviceColors::green);
         verified->setToolTip(deviceText("devices.trusted"));
         titleLine->addWidget(verified);
     }
@@ -392,9 +391,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     headerLine->setContentsMargins(16, 16, 16, 16);
     headerLine->setSpacing(16);
     auto* devicesIcon = new IconLabel(DeviceIcons::devices, 32, header);
-    // On the summary's wash of the highest container over the page.
-    devicesIcon->setColor(Tones::readableOn(theme.scheme.primary,
-        { Tones::blend(theme.scheme.surfaceContainerHighest, 0.5, theme.scaffoldBackground) }));
+    devicesIcon->setColor(theme.scheme.primary);
     headerLine->addWidget(devicesIcon);
     auto* summary = new QVBoxLayout;
     m_activeLine = deviceLabel({}, "titleMedium", header, {}, Qt::AlignLeft);
@@ -606,7 +603,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     auto* iconLine = new QHBoxLayout(iconBox);
     iconLine->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(deviceIcon(device.deviceTypeEnum()), 32, iconBox);
-    glyph->setColor(theme.readableInkOnTint(theme.scheme.primary, 40 / 255.0));
+    glyph->setColor(theme.scheme.primary);
     iconLine->addWidget(glyph, 0, Qt::AlignCenter);
     head->addWidget(iconBox);
     auto* names = new QVBoxLayout;
@@ -617,8 +614,8 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     name->setFont(bold);
     nameLine->addWidget(name);
     if (isThis)
-        nameLine->addWidget(
-            deviceBadge(deviceText("devices.thisDevice"), theme.scheme.primary, content));
+        nameLine->addWidget(deviceBadge(
+            deviceText("devices.thisDevice"), theme.scheme.primary, theme.baseSurface, content));
     nameLine->addStretch(1);
     names->addLayout(nameLine);
     names->addWidget(

@@ -86,8 +86,10 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     step.notes = item.notes();
     step.difficulty = item.difficulty();
     step.minutes = item.estimatedMinutes();
-    texts->addWidget(new PlanStepStaging(
-        step, true, std::nullopt, [onEdit](PlanStepField field) { onEdit(field); }, card));
+    // The row is unfilled: it stands in a section's frame or on the page.
+    texts->addWidget(new PlanStepStaging(step, true, std::nullopt,
+        [onEdit](PlanStepField field) { onEdit(field); }, card,
+        { theme.scheme.surface, theme.scaffoldBackground }));
     return card;
 }
 

@@ -219,15 +219,16 @@ QPushButton* errorFilledButton(const QString& label, char32_t icon, QWidget* par
     return button;
 }
 
+// A permission chip in the boxed row of the details, on that box's ground.
 QWidget* miniChip(const QString& label, QWidget* parent)
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    QColor tint = scheme.primary;
-    tint.setAlphaF(0.14);
-    QLabel* chip = SharingParts::label(
-        label, currentTheme().readableInkOnTint(scheme.primary, 0.14), 12, 600, parent);
-    chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
-                            .arg(tint.name(QColor::HexArgb)));
+    const ContainerColours colours = Tones::containerOn(scheme.primary, scheme.surfaceContainer);
+    QLabel* chip = SharingParts::label(label, colours.ink, 12, 600, parent);
+    chip->setObjectName(QStringLiteral("permissionChip"));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel#permissionChip { %1 border-radius: 10px; padding: 2px 10px; }")
+            .arg(Tones::containerRules(colours)));
     return chip;
 }
 
@@ -332,12 +333,9 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     tile->setFixedSize(40, 40);
     auto* inTile = new QHBoxLayout(tile);
     inTile->setContentsMargins(0, 0, 0, 0);
-    inTile->addWidget(glyphLabel(look.icon,
-                          active ? Tones::readableOn(scheme.primary,
-                              { Tones::blend(scheme.primary, 0.14, scheme.surfaceContainerHigh) })
-                                 : scheme.onSurfaceVariant,
-                          22, tile),
-        0, Qt::AlignCenter);
+    inTile->addWidget(
+        glyphLabel(look.icon, active ? scheme.primary : scheme.onSurfaceVariant, 22, tile), 0,
+        Qt::AlignCenter);
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -669,7 +667,7 @@ void AccessLogCompact::rebuild()
         auto* inTile = new QHBoxLayout(tile);
         inTile->setContentsMargins(0, 0, 0, 0);
         auto* icon = new IconLabel(iconOf(entry.accessType), 18, tile);
-        icon->setColor(currentTheme().readableInkOnTint(scheme.primary, 0.12));
+        icon->setColor(scheme.primary);
         icon->setObjectName(QStringLiteral("access_icon"));
         icon->setProperty("glyph", static_cast<uint>(iconOf(entry.accessType)));
         inTile->addWidget(icon, 0, Qt::AlignCenter);

@@ -270,7 +270,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
         box->setObjectName(QStringLiteral("lastError"));
         box->setStyleSheet(
             QStringLiteral("#lastError { background: %1; border-radius: 8px; }")
-                .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
+                .arg(Tones::containerOn(theme.scheme.error, theme.scaffoldBackground).fill.name()));
         auto* boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(10, 8, 10, 8);
         boxRow->addWidget(mark(ShellIcons::error, 16, theme.scheme.error, box), 0, Qt::AlignTop);

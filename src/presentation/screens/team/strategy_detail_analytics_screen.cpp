@@ -4,6 +4,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -90,12 +91,10 @@ QWidget* viewerAvatar(const QString& name, QWidget* parent)
     QFont bold = theme.texts.titleSmall.font();
     bold.setBold(true);
     avatar->setFont(bold);
-    QColor ground = theme.scheme.primary;
-    ground.setAlphaF(0.18);
-    avatar->setStyleSheet(QStringLiteral("QLabel#viewerAvatar { background: %1; color: %2; "
-                                         "border-radius: 18px; }")
-                              .arg(ground.name(QColor::HexArgb),
-                                  theme.readableInkOnTint(theme.scheme.primary, 0.18).name()));
+    // On the viewer's card.
+    avatar->setStyleSheet(QStringLiteral("QLabel#viewerAvatar { %1 border-radius: 18px; }")
+                              .arg(Tones::containerRules(Tones::containerOn(
+                                  theme.scheme.primary, theme.scheme.surfaceContainer))));
     return avatar;
 }
 
@@ -258,19 +257,18 @@ void StrategyDetailAnalyticsScreen::rebuild()
             teamLabel(teamText("team.clarificationRequests"), title, header, theme.scheme.error),
             1);
         if (!open.empty()) {
-            // On the error container: the error's pale tint, its text dark.
+            // The error's container on the page, its text in the ink readable on it.
+            const ContainerColours tone
+                = Tones::containerOn(theme.scheme.error, theme.scaffoldBackground);
             ThemeTextStyle pillStyle = theme.texts.labelSmall;
             pillStyle.weight = 700;
             QLabel* pill = teamLabel(
                 teamText("team.nOpen", { { QStringLiteral("n"), int64_t(open.size()) } }),
-                pillStyle, header, theme.scheme.error.darker(170), false);
+                pillStyle, header, tone.ink, false);
             pill->setObjectName(QStringLiteral("openPill"));
-            QColor ground = theme.scheme.error;
-            ground.setAlphaF(0.16);
-            pill->setStyleSheet(
-                QStringLiteral("QLabel#openPill { background: %1; "
-                               "border-radius: 12px; padding: 0 10px; min-height: 24px; }")
-                    .arg(ground.name(QColor::HexArgb)));
+            pill->setStyleSheet(QStringLiteral("QLabel#openPill { %1 border-radius: 12px; "
+                                               "padding: 0 10px; min-height: 24px; }")
+                                    .arg(Tones::containerRules(tone)));
             head->addWidget(pill);
         }
         m_column->addWidget(header);
@@ -288,7 +286,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
             auto* line = new QHBoxLayout;
             auto* mark
                 = new IconLabel(isOpen ? ShellIcons::help : ShellIcons::checkCircle, 16, frame);
-            mark->setColor(theme.readableInk(isOpen ? theme.scheme.error : kSuccess));
+            mark->setColor(isOpen ? theme.scheme.error : kSuccess);
             line->addWidget(mark);
             ThemeTextStyle name = theme.texts.bodyMedium;
             name.weight = 600;

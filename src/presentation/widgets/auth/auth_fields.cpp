@@ -298,11 +298,12 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
 {
     setObjectName(QStringLiteral("authErrorBanner"));
     const AppTheme& theme = currentTheme();
-    // The error-container colours: a tint of the error over the surface, its ink readable.
-    const QColor container = Tones::container(theme.scheme.error, theme.baseSurface);
-    const QColor ink = Tones::onContainer(theme.scheme.error, container);
-    setStyleSheet(QStringLiteral("#authErrorBanner { background: %1; border-radius: 8px; }")
-                      .arg(container.name()));
+    // The error's container on the auth page it stands on, its ink readable.
+    const ContainerColours colours
+        = Tones::containerOn(theme.scheme.error, theme.scaffoldBackground);
+    const QColor ink = colours.ink;
+    setStyleSheet(QStringLiteral("#authErrorBanner { %1 border-radius: 8px; }")
+                      .arg(Tones::containerRules(colours)));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 8, 4, 8);
     line->setSpacing(8);

@@ -182,9 +182,11 @@ ModerationBanner::ModerationBanner(
         return;
     }
     const AppTheme& theme = currentTheme();
-    // The error-container colours: a tint of the error over the surface, its ink readable.
-    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
-    const QColor ink = Tones::onContainer(theme.scheme.error, ground);
+    // The error's container on the page the banner stands on, its ink readable.
+    const ContainerColours colours
+        = Tones::containerOn(theme.scheme.error, theme.scaffoldBackground);
+    const QColor ground = colours.fill;
+    const QColor ink = colours.ink;
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ground);

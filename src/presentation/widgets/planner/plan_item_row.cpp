@@ -137,13 +137,14 @@ void PlanItemRow::showBrief()
         m_staging->hide();
         m_staging->deleteLater();
     }
-    m_staging = new PlanStepStaging(
-        TrainingPlanItemStep::step(m_item), true, teamStepViews(brief),
+    // The row is unfilled: it stands in a section's frame or on the page.
+    const AppTheme& theme = currentTheme();
+    m_staging = new PlanStepStaging(TrainingPlanItemStep::step(m_item), true, teamStepViews(brief),
         [this](PlanStepField field) {
             if (m_actions.edit)
                 m_actions.edit(field);
         },
-        this);
+        this, { theme.scheme.surface, theme.scaffoldBackground });
     m_texts->addWidget(m_staging);
 }
 

@@ -11,6 +11,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -163,19 +164,17 @@ public:
             auto* tagRow = new QHBoxLayout(tag);
             tagRow->setContentsMargins(6, 1, 8, 1);
             tagRow->setSpacing(4);
+            // On the section's frame, which is drawn in the surface colour.
+            const ContainerColours tone = Tones::containerOn(scheme.primary, scheme.surface);
             auto* split = new IconLabel(ShellIcons::callSplit, 14, tag);
-            // On the chip's tint of the accent, over the card.
-            const QColor ink = currentTheme().readableInkOnTint(scheme.primary, 0.12);
-            split->setColor(ink);
+            split->setColor(tone.ink);
             tagRow->addWidget(split);
             auto* text = plainLabel(planText(u"training.outline.atTheSameTime"), tag);
-            colour(text, ink);
+            colour(text, tone.ink);
             tagRow->addWidget(text);
-            QColor ground = scheme.primary;
-            ground.setAlphaF(0.12);
-            tag->setStyleSheet(
-                QStringLiteral("#plan-same-time-tag { background: %1; border-radius: 8px; }")
-                    .arg(ground.name(QColor::HexArgb)));
+            tag->setAttribute(Qt::WA_StyledBackground);
+            tag->setStyleSheet(QStringLiteral("#plan-same-time-tag { %1 border-radius: 8px; }")
+                                   .arg(Tones::containerRules(tone)));
             // A small chip: as tall as its text, not as the line.
             line->addWidget(tag);
         }
@@ -208,7 +207,7 @@ public:
         actions->setHeader(title, QString());
         actions->setHeaderLeading([] {
             auto* icon = new IconLabel(kViewAgenda, 24);
-            icon->setColor(currentTheme().accentText());
+            icon->setColor(currentTheme().scheme.primary);
             return icon;
         });
         actions->setActions({
@@ -283,9 +282,10 @@ public:
         bold.setBold(true);
         title->setFont(bold);
         column->addWidget(title);
-        column->addWidget(new PlanStepStaging(
-            PlanFreeStepX::step(step), false, std::nullopt,
-            [this](PlanStepField field) { edit(field); }, this));
+        // The row paints its own ground (below).
+        column->addWidget(new PlanStepStaging(PlanFreeStepX::step(step), false, std::nullopt,
+            [this](PlanStepField field) { edit(field); }, this,
+            { currentTheme().scheme.surfaceContainerHigh }));
         row->addLayout(column, 1);
         auto* remove = new QToolButton(this);
         remove->setIcon(iconOfGlyph(

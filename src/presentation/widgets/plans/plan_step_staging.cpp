@@ -7,6 +7,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
@@ -17,6 +18,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace velmora {
@@ -133,9 +135,11 @@ private:
 
 PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
     const std::optional<PlanStepViews>& views, std::function<void(PlanStepField)> onEdit,
-    QWidget* parent)
+    QWidget* parent, std::vector<QColor> grounds)
     : QWidget(parent)
     , m_onEdit(std::move(onEdit))
+    , m_grounds(grounds.empty() ? std::vector<QColor> { currentTheme().scaffoldBackground }
+                                : std::move(grounds))
 {
     new WrapLayout(this, 6, 4);
     const QString viewLabel = planText(u"training.itemViewLabel");
@@ -172,24 +176,30 @@ PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
 void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString& label,
     const QString& value, Tone tone, bool italic)
 {
-    const AppTheme& theme = currentTheme();
-    const ColorScheme& scheme = theme.scheme;
-    QColor foreground = scheme.onSurfaceVariant;
-    QString fill = scheme.surfaceContainerHighest.name(QColor::HexArgb);
-    QString outline = QStringLiteral("none");
+    const ColorScheme& scheme = currentTheme().scheme;
+    // Each tone's colour as a container on the row's grounds; the invite stays an outline, its
+    // ink readable on them.
+    const auto container = [this](const QColor& colour) {
+        const ContainerColours colours = Tones::containerOn(colour, m_grounds);
+        return std::tuple { colours.ink, colours.fill.name(),
+            colours.outline ? QStringLiteral("1px solid ") + colours.outline->name()
+                            : QStringLiteral("none") };
+    };
+    QColor foreground;
+    QString fill;
+    QString outline;
     switch (tone) {
     case Tone::plain:
+        std::tie(foreground, fill, outline) = container(scheme.onSurfaceVariant);
         break;
     case Tone::accent:
-        foreground = theme.readableInkOnTint(scheme.primary, 0.10);
-        fill = withOpacityOf(scheme.primary, 0.10).name(QColor::HexArgb);
+        std::tie(foreground, fill, outline) = container(scheme.primary);
         break;
     case Tone::error:
-        foreground = theme.readableInkOnTint(scheme.error, 0.10);
-        fill = withOpacityOf(scheme.error, 0.10).name(QColor::HexArgb);
+        std::tie(foreground, fill, outline) = container(scheme.error);
         break;
     case Tone::invite:
-        foreground = theme.accentText();
+        foreground = Tones::readableOn(scheme.primary, m_grounds, 4.7);
         fill = QStringLiteral("transparent");
         outline = QStringLiteral("1px solid ")
             + withOpacityOf(scheme.primary, 0.5).name(QColor::HexArgb);

@@ -164,7 +164,7 @@ QWidget* SyncConflictDialog::buildBody()
     m_errorBox->setObjectName(QStringLiteral("conflictError"));
     m_errorBox->setStyleSheet(
         QStringLiteral("#conflictError { background: %1; border-radius: 8px; }")
-            .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
+            .arg(Tones::containerOn(theme.scheme.error, theme.baseSurface).fill.name()));
     auto* errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(12, 8, 12, 8);
     errorRow->addWidget(

@@ -77,7 +77,7 @@ SyncLockedBanner::SyncLockedBanner(state::ProviderContainer& container, routing:
 QColor SyncLockedBanner::surfaceColor() const
 {
     const AppTheme& theme = currentTheme();
-    return Tones::container(warningAccent(theme), theme.baseSurface);
+    return Tones::containerOn(warningAccent(theme), theme.scaffoldBackground).fill;
 }
 
 QColor SyncLockedBanner::iconColor() const

@@ -39,17 +39,21 @@ char32_t avatarGlyph(TeamRole role)
     return team_icons::person;
 }
 
-// A round ground with the role's glyph.
+// A round ground with the role's glyph: the container of the glyph's colour (amber for the
+// owner's star, the muted text for the others) on the member card.
 class RoleAvatar : public QWidget {
 public:
     RoleAvatar(TeamRole role, QWidget* parent)
         : QWidget(parent)
     {
+        setObjectName(QStringLiteral("memberAvatar"));
         setFixedSize(40, 40);
-        auto* glyph = new IconLabel(avatarGlyph(role), 22, this);
         const AppTheme& theme = currentTheme();
-        glyph->setColor(
-            role == TeamRole::owner ? QColor::fromRgba(0xFFFFA000) : theme.scheme.onSurfaceVariant);
+        m_colours = Tones::containerOn(
+            role == TeamRole::owner ? QColor::fromRgba(0xFFFFA000) : theme.scheme.onSurfaceVariant,
+            theme.scheme.surfaceContainer);
+        auto* glyph = new IconLabel(avatarGlyph(role), 22, this);
+        glyph->setColor(m_colours.ink);
         glyph->setGeometry(9, 9, 22, 22);
     }
 
@@ -58,10 +62,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(currentTheme().scheme.surfaceContainerHighest);
-        painter.drawEllipse(rect());
+        painter.setPen(m_colours.outline ? QPen(*m_colours.outline, 1) : QPen(Qt::NoPen));
+        painter.setBrush(m_colours.fill);
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
+
+private:
+    ContainerColours m_colours;
 };
 
 // The member's name: as wide as it reads while there is room, then cut with an ellipsis so
@@ -117,24 +124,18 @@ QPushButton* dangerButton(const QString& label, char32_t icon, QWidget* parent)
 } // namespace
 
 MemberRoleBadge::MemberRoleBadge(TeamRole role, QWidget* parent)
+    : MemberRoleBadge(role, currentTheme().scheme.surfaceContainer, parent)
+{
+}
+
+MemberRoleBadge::MemberRoleBadge(TeamRole role, const QColor& ground, QWidget* parent)
     : QLabel(parent)
 {
     const AppTheme& theme = currentTheme();
-    switch (role) {
-    case TeamRole::owner:
-        m_text = QColor::fromRgba(0xFFFF6F00);
-        m_fill = QColor::fromRgba(0xFFFFECB3);
-        break;
-    case TeamRole::coach:
-        // The primary-container colours: the primary tinted over the surface, its ink readable.
-        m_fill = Tones::container(theme.scheme.primary, theme.baseSurface);
-        m_text = Tones::onContainer(theme.scheme.primary, m_fill);
-        break;
-    case TeamRole::player:
-        m_text = theme.scheme.onSurfaceVariant;
-        m_fill = theme.scheme.surfaceContainerHighest;
-        break;
-    }
+    const QColor colour = role == TeamRole::owner ? QColor::fromRgba(ownerAmber)
+        : role == TeamRole::coach                 ? theme.scheme.primary
+                                                  : theme.scheme.onSurfaceVariant;
+    m_colours = Tones::containerOn(colour, ground);
     setObjectName(QStringLiteral("memberRoleBadge"));
     setTextFormat(Qt::PlainText);
     setText(teamRoleName(role));
@@ -149,11 +150,11 @@ void MemberRoleBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_fill);
+    painter.setPen(m_colours.outline ? QPen(*m_colours.outline, 1) : QPen(Qt::NoPen));
+    painter.setBrush(m_colours.fill);
     const qreal radius = std::min(12.0, height() / 2.0);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    painter.setPen(m_text);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.setPen(m_colours.ink);
     painter.setFont(font());
     painter.drawText(contentsRect(), Qt::AlignCenter, text());
 }
@@ -190,16 +191,15 @@ TeamMemberCard::TeamMemberCard(const TeamMember& member, MemberCardRights rights
     if (!positionLabels.isEmpty()) {
         auto* chips = new QHBoxLayout;
         chips->setSpacing(6);
+        // Secondary-container chips on the card's own ground.
+        const ContainerColours wash
+            = Tones::containerOn(theme.scheme.secondary, theme.scheme.surfaceContainer);
         for (const QString& position : positionLabels) {
-            QColor wash = theme.scheme.secondary;
-            wash.setAlphaF(0.16);
-            QLabel* chip
-                = teamLabel(position, theme.texts.labelSmall, this, theme.scheme.secondary, false);
+            QLabel* chip = teamLabel(position, theme.texts.labelSmall, this, wash.ink, false);
             chip->setObjectName(QStringLiteral("positionChip"));
-            chip->setStyleSheet(
-                QStringLiteral("QLabel#positionChip { color: %1; background: %2; "
-                               "border-radius: 8px; padding: 2px 8px; }")
-                    .arg(theme.scheme.secondary.name(), wash.name(QColor::HexArgb)));
+            chip->setStyleSheet(QStringLiteral("QLabel#positionChip { %1 border-radius: 8px; "
+                                               "padding: 2px 8px; }")
+                                    .arg(Tones::containerRules(wash)));
             chips->addWidget(chip);
         }
         chips->addStretch(1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/theme/tones.h"
+
 #include "data/models/team/team_models.h"
 #include "data/services/team/team_member_rules.h"
 
@@ -15,21 +17,23 @@ namespace velmora {
 
 class ItemActionsButton;
 
-// A role's name on a rounded label in the role's colours: amber for the owner, the primary on a
-// light wash of it for a coach, the muted text on the highest surface container for a player.
-// UI thread.
+// A role's name on a rounded label in the container of the role's colour on the ground it stands
+// on (the member card by default): amber for the owner, the primary for a coach, the muted text
+// for a player. UI thread.
 class MemberRoleBadge : public QLabel {
 public:
     explicit MemberRoleBadge(TeamRole role, QWidget* parent = nullptr);
-    QColor textColour() const { return m_text; }
-    QColor fillColour() const { return m_fill; }
+    MemberRoleBadge(TeamRole role, const QColor& ground, QWidget* parent = nullptr);
+    // The amber the owner's badge is drawn from.
+    static constexpr QRgb ownerAmber = 0xFFFF6F00;
+    QColor textColour() const { return m_colours.ink; }
+    QColor fillColour() const { return m_colours.fill; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_text;
-    QColor m_fill;
+    ContainerColours m_colours;
 };
 
 // One member of the team's list: avatar by role, label and role badge, the join text and the

@@ -28,11 +28,11 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
     setObjectName(QStringLiteral("TeamOwnerLeftBanner"));
     const AppTheme& theme = currentTheme();
     const OwnerLeftTexts texts = ownerLeftTexts(m_team, DateTime::now());
-    // Locked: the error-container colours, a tint of the error over the surface, its ink readable.
-    const QColor errorGround = Tones::container(theme.scheme.error, theme.baseSurface);
-    const QColor fill = texts.locked ? errorGround : theme.scheme.surfaceContainerHighest;
-    const QColor ink = texts.locked ? Tones::onContainer(theme.scheme.error, errorGround)
-                                    : theme.scheme.onSurfaceVariant;
+    // Locked: the error's container on the page the banner stands on, its ink readable.
+    const ContainerColours locked
+        = Tones::containerOn(theme.scheme.error, theme.scaffoldBackground);
+    const QColor fill = texts.locked ? locked.fill : theme.scheme.surfaceContainerHighest;
+    const QColor ink = texts.locked ? locked.ink : theme.scheme.onSurfaceVariant;
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("ownerLeftCard"));
     card->setStyleSheet(

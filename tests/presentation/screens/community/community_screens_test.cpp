@@ -1005,16 +1005,19 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
 }
 
 // A moderated post's band and chip stand on the error-container colours, their texts in the ink
-// readable on them.
+// readable on them: the band as a container on the page, the chip over the post's picture.
 TEST(ModerationMarks, StandOnTheErrorContainer)
 {
     const AppTheme& theme = currentTheme();
-    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
     ModerationBanner banner(ModerationState::removed, QStringLiteral("Spam"));
     banner.resize(360, banner.sizeHint().height());
     ModerationChip chip(ModerationState::hidden);
     chip.resize(chip.sizeHint());
-    for (QWidget* mark : { static_cast<QWidget*>(&banner), static_cast<QWidget*>(&chip) }) {
+    const std::pair<QWidget*, QColor> marks[] = {
+        { &banner, Tones::containerOn(theme.scheme.error, theme.scaffoldBackground).fill },
+        { &chip, Tones::container(theme.scheme.error, theme.baseSurface) },
+    };
+    for (const auto& [mark, ground] : marks) {
         SCOPED_TRACE(mark->objectName().toStdString());
         mark->show();
         const QImage face = drawn(*mark);

@@ -804,7 +804,8 @@ TEST_F(TeamScreens, TheLockedOwnerLeftBannerStandsOnTheErrorContainer)
             EXPECT_EQ(ground.name(), theme.scheme.surfaceContainerHighest.name());
             continue;
         }
-        EXPECT_EQ(ground.name(), Tones::container(theme.scheme.error, theme.baseSurface).name());
+        EXPECT_EQ(ground.name(),
+            Tones::containerOn(theme.scheme.error, theme.scaffoldBackground).fill.name());
         const QWidget* title = shown(&banner, QString::fromUtf8(row.title));
         ASSERT_NE(title, nullptr);
         const QColor ink
@@ -2624,15 +2625,21 @@ INSTANTIATE_TEST_SUITE_P(TeamManagement, RemovalNotice,
             "Member removed. 3 items could not be carried over to the new key." },
         RemovalCase { { .rekeyed = true, .itemsLeft = 0 }, "Member removed" }));
 
+// The owner's badge is amber: the container of the amber on the member card, of its hue.
 TEST(MemberRoleBadge, TheOwnersBadgeIsAmber)
 {
     const MemberRoleBadge badge(TeamRole::owner);
-    EXPECT_EQ(badge.textColour().rgba(), 0xFFFF6F00u);
-    EXPECT_EQ(badge.fillColour().rgba(), 0xFFFFECB3u);
+    const ContainerColours amber = Tones::containerOn(
+        QColor::fromRgba(MemberRoleBadge::ownerAmber), currentTheme().scheme.surfaceContainer);
+    EXPECT_EQ(badge.textColour(), amber.ink);
+    EXPECT_EQ(badge.fillColour(), amber.fill);
+    EXPECT_NEAR(
+        badge.fillColour().hueF(), QColor::fromRgba(MemberRoleBadge::ownerAmber).hueF(), 0.03);
     EXPECT_EQ(badge.text(), QStringLiteral("Owner"));
 }
 
-// The coach's badge: the primary-container colours, its name in the ink readable on them.
+// The coach's badge: the primary-container colours on the card, its name in the ink readable on
+// them.
 TEST(MemberRoleBadge, TheCoachsBadgeStandsOnThePrimaryContainer)
 {
     MemberRoleBadge badge(TeamRole::coach);
@@ -2640,7 +2647,8 @@ TEST(MemberRoleBadge, TheCoachsBadgeStandsOnThePrimaryContainer)
     badge.show();
     const QImage face = velmora::testing::drawn(badge);
     const AppTheme& theme = currentTheme();
-    const QColor ground = Tones::container(theme.scheme.primary, theme.baseSurface);
+    const QColor ground
+        = Tones::containerOn(theme.scheme.primary, theme.scheme.surfaceContainer).fill;
     EXPECT_EQ(face.pixelColor(face.width() / 2, 1).name(), ground.name());
     EXPECT_GE(
         Tones::contrastRatio(velmora::testing::inkOn(face, face.rect(), ground), ground), 4.5);

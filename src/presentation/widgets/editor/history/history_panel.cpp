@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace velmora {
 
 namespace {
@@ -130,11 +132,13 @@ private:
     QColor m_color;
 };
 
-// A card with a faint fill that tells the undo and redo sections apart.
+// A card with a faint fill that tells the undo and redo sections apart, or a small pill; an
+// outline where its fill alone cannot stand apart from the panel.
 class Card : public QFrame {
 public:
-    explicit Card(QColor fill)
+    explicit Card(QColor fill, std::optional<QColor> outline = std::nullopt)
         : m_fill(fill)
+        , m_outline(outline)
     {
     }
 
@@ -145,13 +149,14 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (paintContrastCard(painter, QRectF(rect()), m_fill, 10))
             return;
-        painter.setPen(Qt::NoPen);
+        painter.setPen(m_outline ? QPen(*m_outline, 1) : QPen(Qt::NoPen));
         painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
 
 private:
     QColor m_fill;
+    std::optional<QColor> m_outline;
 };
 
 } // namespace
@@ -235,13 +240,19 @@ void HistoryPanel::rebuild()
     // One line, cut with an ellipsis when the panel is narrow.
     auto* title = historyLabel<OneLineLabel>(uiText("history.actionHistory"), 15, 600, onSurface);
     header->addWidget(title, 1);
+    // What the list's scroll area fills: the page colour.
+    const QColor ground = theme.scaffoldBackground;
+    const ContainerColours stat = Tones::containerOn(editorAccent(theme), ground);
     const auto chip = [&](char32_t glyph, std::size_t count) {
-        auto* pill = new Card(withAlpha(editorAccent(theme), 0.12));
+        auto* pill = new Card(stat.fill, stat.outline);
+        pill->setObjectName(QStringLiteral("historyCount"));
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(8, 3, 8, 3);
         row->setSpacing(4);
-        row->addWidget(new IconLabel(glyph, 14, pill));
-        row->addWidget(historyLabel(QString::number(count), 12, 600, onSurface));
+        auto* icon = new IconLabel(glyph, 14, pill);
+        icon->setColor(stat.ink);
+        row->addWidget(icon);
+        row->addWidget(historyLabel(QString::number(count), 12, 600, stat.ink));
         header->addWidget(pill);
     };
     chip(ShellIcons::undo, undo.size());
@@ -256,11 +267,11 @@ void HistoryPanel::rebuild()
 
     const DateTime now = DateTime::now();
     const auto item = [&](const HistoryAction& action, bool isRedo) {
-        const QColor fill = isRedo
-            ? (theme.scheme.surfaceContainerHighest.isValid() ? theme.scheme.surfaceContainerHighest
-                                                              : theme.scheme.surface)
-            : Tones::container(theme.scheme.primary, theme.baseSurface);
-        auto* card = new Card(fill);
+        const ContainerColours undone = Tones::containerOn(theme.scheme.primary, ground);
+        auto* card = isRedo ? new Card(theme.scheme.surfaceContainerHighest.isValid()
+                             ? theme.scheme.surfaceContainerHighest
+                             : theme.scheme.surface)
+                            : new Card(undone.fill, undone.outline);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(8, 6, 10, 6);
         row->setSpacing(10);

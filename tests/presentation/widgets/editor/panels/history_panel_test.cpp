@@ -94,8 +94,8 @@ TEST_F(HistoryPanelTest, ANarrowPanelCutsTheTitleWithAnEllipsis)
     EXPECT_LE((*title)->width(), 150);
 }
 
-// The two sections' cards differ by their ground: undo on the primary-container colour, redo on
-// the highest surface container.
+// The two sections' cards differ by their ground: undo on the primary's container on the panel's
+// page colour, redo on the highest surface container.
 TEST_F(HistoryPanelTest, UndoCardsStandOnThePrimaryContainer)
 {
     HistoryPanel panel(container, host());
@@ -106,7 +106,7 @@ TEST_F(HistoryPanelTest, UndoCardsStandOnThePrimaryContainer)
     ASSERT_TRUE(step(true));
     const AppTheme& theme = currentTheme();
     const std::pair<const char*, QColor> cases[] = {
-        { "Kept", Tones::container(theme.scheme.primary, theme.baseSurface) },
+        { "Kept", Tones::containerOn(theme.scheme.primary, theme.scaffoldBackground).fill },
         { "Undone", theme.scheme.surfaceContainerHighest },
     };
     for (const auto& [name, ground] : cases) {
