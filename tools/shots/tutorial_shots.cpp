@@ -159,6 +159,9 @@ int editorScene(const QString& out, box_store::BoxStore& engine, const QString& 
         scheduler.advance(std::chrono::milliseconds(2100));
     }
     shots::settleScene(scheduler, 12);
+    // The card at rest, past its 300 ms move to the step's place.
+    scheduler.advance(std::chrono::milliseconds(400));
+    shots::settleScene(scheduler, 2);
     QImage image;
     TutorialLayer* layer = screen->tutorialLayer();
     if (floating && layer) {

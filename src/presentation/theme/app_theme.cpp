@@ -158,6 +158,25 @@ QString css(const QColor& color)
         .arg(color.alpha());
 }
 
+// Where the secondary colour is nearly the colour of the grounds a tonal button stands on (cards
+// and fields in the surface container, dialogs on the surface, the page), the button keeps its
+// fill and gains a 1 px edge in the secondary's shade that reads on all of them at 3:1, as a
+// container colour that cannot stand apart does.
+QString tonalEdge(const AppTheme& theme)
+{
+    const ColorScheme& s = theme.scheme;
+    const std::initializer_list<QColor> grounds { s.surfaceContainer, s.surface,
+        theme.scaffoldBackground };
+    bool apart = true;
+    for (const QColor& ground : grounds)
+        apart = apart && Tones::contrastRatio(s.secondary, ground) >= 1.3;
+    if (apart)
+        return QString();
+    // The padding gives up the edge's pixel, so the button keeps its size.
+    return QStringLiteral("border: 1px solid %1; padding: 11px 15px; ")
+        .arg(css(Tones::readableOn(s.secondary, grounds, 3.0)));
+}
+
 } // namespace
 
 QFont ThemeTextStyle::font() const
@@ -285,12 +304,12 @@ QString AppTheme::styleSheet() const
     // and on-secondary here (the scheme defines no container colours), below a filled button in
     // weight and standing out from the cards and fields drawn in the surface containers. Hover
     // and press lay the on-colour over it, as a state layer does.
-    sheet += QStringLiteral("QPushButton[buttonKind=\"tonal\"] { background: %1; color: %2; }"
+    sheet += QStringLiteral("QPushButton[buttonKind=\"tonal\"] { background: %1; color: %2; %5}"
                             "QPushButton[buttonKind=\"tonal\"]:hover { background: %3; }"
                             "QPushButton[buttonKind=\"tonal\"]:pressed { background: %4; }")
                  .arg(css(s.secondary), css(s.onSecondary),
                      css(Tones::blend(s.onSecondary, 0.08, s.secondary)),
-                     css(Tones::blend(s.onSecondary, 0.12, s.secondary)));
+                     css(Tones::blend(s.onSecondary, 0.12, s.secondary)), tonalEdge(*this));
     // A disabled button of any kind looks disabled: these outweigh each kind's own colours.
     sheet += QStringLiteral("QPushButton[buttonKind=\"filled\"]:disabled, "
                             "QPushButton[buttonKind=\"tonal\"]:disabled, "

@@ -1,6 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/tutorial/themed_showcase.h"
@@ -123,6 +124,43 @@ TEST(ButtonContrast, ATonalButtonStandsOutFromCardsAndPagesInEveryTheme)
             EXPECT_EQ(image.pixel(2, 2) | 0xFF000000u, colour.rgb()) << "the ground around it";
         }
     }
+    ThemeHost::instance().setTheme(before, false);
+}
+
+// By contrast, too: where the secondary colour is as light or dark as the grounds (Classic Rugby
+// and Nordic Cool dark), the tonal button keeps its fill and gains an edge that reads at 3:1 on
+// them, and keeps the size of a filled button with the same label; elsewhere its fill alone stands
+// 1.3:1 apart.
+TEST(ButtonContrast, ATonalButtonsFillOrEdgeStandsApartByContrastInEveryTheme)
+{
+    const AppTheme before = currentTheme();
+    int edged = 0;
+    for (const NamedTheme& named : everyTheme()) {
+        SCOPED_TRACE(named.name.toStdString());
+        ThemeHost::instance().setTheme(named.theme, false);
+        const AppTheme& theme = named.theme;
+        for (const QColor& colour :
+            { theme.scheme.surfaceContainer, theme.baseSurface, theme.scaffoldBackground }) {
+            SCOPED_TRACE(colour.name().toStdString());
+            Ground ground(colour);
+            QPushButton* tonal = ground.add(QStringLiteral("Sync"), "tonal");
+            QPushButton* filled = ground.add(QStringLiteral("Sync"), "filled");
+            ground.frame.resize(ground.frame.sizeHint());
+            const QImage image = drawn(ground.frame);
+            EXPECT_EQ(tonal->sizeHint(), filled->sizeHint());
+            const int midY = tonal->height() / 2;
+            const QColor fill = image.pixelColor(tonal->mapTo(&ground.frame, QPoint(6, midY)));
+            const double fillRatio = Tones::contrastRatio(fill, colour);
+            if (fillRatio >= 1.3)
+                continue;
+            ++edged;
+            const QColor edge = image.pixelColor(tonal->mapTo(&ground.frame, QPoint(0, midY)));
+            EXPECT_GE(Tones::contrastRatio(edge, colour), 3.0)
+                << "fill " << fill.name().toStdString() << " at " << fillRatio << ", edge "
+                << edge.name().toStdString();
+        }
+    }
+    EXPECT_GT(edged, 0) << "some theme's secondary colour is as dark as its grounds";
     ThemeHost::instance().setTheme(before, false);
 }
 

@@ -110,14 +110,30 @@ void DefaultPreviewCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(m_look.tint, folderBorder));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
-    const QRectF footer(folderBorder + 10, preview.bottom() + 6, width() - 2 * folderBorder - 20,
-        height() - folderBorder - preview.bottom() - 14);
-    paintBrowserFolderFooter(painter, footer,
+    paintBrowserFolderFooter(painter, footerRect(),
         { .tint = m_look.tint,
             .leadingIcon = m_look.icon,
             .name = m_look.title,
             .details = m_look.countLabel,
             .trailingIcon = m_look.forwardArrow ? ShellIcons::arrowForward : char32_t { 0 } });
+}
+
+QRectF DefaultPreviewCard::footerRect() const
+{
+    const QRectF preview = previewRect();
+    return { folderBorder + 10, preview.bottom() + 6, width() - 2 * folderBorder - 20,
+        height() - folderBorder - preview.bottom() - 14 };
+}
+
+QString DefaultPreviewCard::paintedPartName(int index) const
+{
+    return index == 0 ? m_look.title : m_look.countLabel;
+}
+
+QRect DefaultPreviewCard::paintedPartRect(int index) const
+{
+    const auto [name, details] = browserFolderFooterLines(footerRect());
+    return (index == 0 ? name : details).toAlignedRect();
 }
 
 void DefaultPreviewCard::mousePressEvent(QMouseEvent* event)

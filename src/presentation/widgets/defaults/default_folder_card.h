@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/community/default_content_models.h"
+#include "presentation/widgets/common/painted_parts.h"
 
 #include <QColor>
 #include <QWidget>
@@ -21,7 +22,7 @@ class DefaultEntryThumbnail;
 // (the pictures of up to four entries, "+N" for the entries not shown, the open-folder icon when
 // none has a picture), the lower four tenths the folder footer (icon and title, then the count
 // line). A tap calls `onTap`. UI thread.
-class DefaultPreviewCard : public QWidget {
+class DefaultPreviewCard : public QWidget, public PaintedParts {
 public:
     struct Look {
         QColor tint;
@@ -43,6 +44,10 @@ public:
     QWidget* restBadge() const { return m_badge; }
     // Where the pictures go in the card.
     QRectF previewRect() const;
+    // The footer's title and count line, by the texts a user reads.
+    int paintedPartCount() const override { return 2; }
+    QString paintedPartName(int index) const override;
+    QRect paintedPartRect(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +56,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QRectF footerRect() const;
+
     Look m_look;
     std::function<void()> m_onTap;
     std::vector<DefaultEntryThumbnail*> m_previews;

@@ -148,6 +148,13 @@ TEST(DefaultPreviewCardFace, PicturesRestAndIconAsTheBrowsersFolderPreview)
             EXPECT_DOUBLE_EQ(cells[1].left() - cells[0].right(), 8);
             EXPECT_DOUBLE_EQ(cells[0].top(), cells[1].top());
         }
+        // The footer's texts are named where they are drawn, for whoever reads the card.
+        ASSERT_EQ(card.paintedPartCount(), 2);
+        EXPECT_EQ(card.paintedPartName(0), QStringLiteral("Plays"));
+        EXPECT_EQ(card.paintedPartName(1), QStringLiteral("%1 examples").arg(row.count));
+        EXPECT_GT(card.paintedPartRect(0).top(), area.bottom());
+        EXPECT_GT(card.paintedPartRect(1).top(), card.paintedPartRect(0).bottom());
+        EXPECT_TRUE(card.rect().contains(card.paintedPartRect(1)));
         const int rest = row.count - row.pictures;
         EXPECT_EQ(card.restBadge()->isVisibleTo(&card), rest > 0);
         if (rest > 0) {

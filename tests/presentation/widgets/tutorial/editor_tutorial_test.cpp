@@ -7,6 +7,7 @@
 #include "presentation/screens/editor/strategy_editor_state.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
+#include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/tutorial/share_reading_overlays.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -114,6 +115,42 @@ TEST_F(EditorTutorialTest, OnlyATutorialSandboxGetsTheLayerAboveTheChromeBelowTh
     EXPECT_GT(order.indexOf(layer), order.indexOf(screen->appBar()));
     EXPECT_LT(order.indexOf(layer), order.indexOf(screen->loadingOverlay()));
     EXPECT_LT(order.indexOf(layer), order.indexOf(screen->cleaningOverlay()));
+}
+
+// The docked card rests 32 above the timeline as drawn, its header with the tempo, copy, delete and
+// branch controls included, so an open card never covers them; the lesson's "whole timeline"
+// target is the header and the strip together.
+TEST_F(EditorTutorialTest, TheDockedCardRestsAboveTheTimelineHeaderAndItsControls)
+{
+    show(lesson());
+    TutorialLayer* layer = screen->tutorialLayer();
+    ASSERT_TRUE(layer);
+    TutorialStepDefinition step;
+    step.id = QStringLiteral("intro");
+    step.title = QStringLiteral("Welcome");
+    step.descriptionKey = QStringLiteral("A lesson step that points at nothing.");
+    container()
+        .notifier(tutorialGuidanceProvider)
+        ->startGuidance(QStringLiteral("basics"), { step, step });
+    settleUi();
+    scheduler().advance(std::chrono::milliseconds(400));
+    settleUi();
+    auto* header = findWidget<TimelineHeaderWidget>(screen);
+    auto* strip = findWidget<TimelineWidget>(screen);
+    ASSERT_TRUE(header && strip);
+    const QRect headerRect(header->mapTo(screen, QPoint(0, 0)), header->size());
+    const QRect stripRect(strip->mapTo(screen, QPoint(0, 0)), strip->size());
+    ASSERT_LT(headerRect.top(), stripRect.top());
+    QWidget* panel = layer->guidancePanel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    const QRect card(panel->mapTo(screen, QPoint(0, 0)), panel->size());
+    EXPECT_FALSE(card.intersects(headerRect));
+    EXPECT_EQ(card.bottom() + 1, headerRect.top() - 32);
+    const std::optional<QRect> whole
+        = tutorial_targets::resolveTargetRect(screen, QStringLiteral("timeline_full"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->top(), headerRect.top());
+    EXPECT_TRUE(whole->contains(stripRect));
 }
 
 TEST_F(EditorTutorialTest, TheLessonSpotlightsTheEditorsOwnControlsAndStopsWithTheScreen)

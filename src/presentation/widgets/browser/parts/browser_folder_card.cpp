@@ -255,8 +255,8 @@ void paintBrowserFolderFooter(
     const AppTheme& theme = currentTheme();
     const QFont titleFont = theme.texts.titleSmall.font();
     const QFont detailFont = theme.texts.bodySmall.font();
-    const double titleHeight = QFontMetricsF(titleFont).height();
-    const double detailHeight = QFontMetricsF(detailFont).height();
+    const auto [nameLine, detailLine] = browserFolderFooterLines(footer);
+    const double titleHeight = nameLine.height();
     const double iconTop = footer.top() + (titleHeight - 16) / 2;
     paintIcon(painter, QRectF(footer.left(), iconTop, 16, 16), look.leadingIcon, look.tint, 16);
     const bool meets = look.actions && browserTitleMeetsDot(titleFont, footer.height() + 16);
@@ -275,9 +275,17 @@ void paintBrowserFolderFooter(
     const double detailWidth = footer.width() - (look.actions ? 42 : 0);
     painter.setFont(detailFont);
     painter.setPen(browserMutedColor());
-    painter.drawText(
-        QRectF(footer.left(), footer.top() + titleHeight + 2, detailWidth, detailHeight),
+    painter.drawText(QRectF(detailLine.topLeft(), QSizeF(detailWidth, detailLine.height())),
         Qt::AlignLeft | Qt::AlignVCenter, browserElided(look.details, detailFont, detailWidth));
+}
+
+std::pair<QRectF, QRectF> browserFolderFooterLines(const QRectF& footer)
+{
+    const AppTheme& theme = currentTheme();
+    const double titleHeight = QFontMetricsF(theme.texts.titleSmall.font()).height();
+    const double detailHeight = QFontMetricsF(theme.texts.bodySmall.font()).height();
+    return { QRectF(footer.left(), footer.top(), footer.width(), titleHeight),
+        QRectF(footer.left(), footer.top() + titleHeight + 2, footer.width(), detailHeight) };
 }
 
 void BrowserFolderView::placePreviews()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -117,6 +118,8 @@ struct BrowserFolderFooter {
 };
 void paintBrowserFolderFooter(
     QPainter& painter, const QRectF& footer, const BrowserFolderFooter& look);
+// The footer's two lines inside `footer`: the name's and the details'.
+std::pair<QRectF, QRectF> browserFolderFooterLines(const QRectF& footer);
 
 // The count label of `count` for a browser: the owner's label when it gives one, else
 // "No strategies", "1 strategy", "n strategies".
