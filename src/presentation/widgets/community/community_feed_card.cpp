@@ -438,7 +438,6 @@ void fillTaps(Taps& taps, int length, int smallLength)
 // the picture's byte order: blue, green, red, alpha), so sums, box passes and blends run on whole
 // pixels with plain integer arithmetic.
 using Lanes = uint64_t;
-constexpr Lanes kLowBytes = 0x00FF00FF00FF00FFull;
 
 inline uint32_t bytesOf(Lanes lanes)
 {
@@ -446,15 +445,9 @@ inline uint32_t bytesOf(Lanes lanes)
         | uint32_t(lanes >> 24 & 0xFF000000);
 }
 
-// (a * (256 - w) + b * w) / 256 per lane, for lanes of at most 255.
-inline Lanes blendLanes(Lanes a, Lanes b, uint32_t w)
-{
-    return ((a * (256 - w) + b * w) >> 8) & kLowBytes;
-}
-
-// The same per byte of two rows; 16 bits hold each sum, so whole rows go through vector
-// registers (the wider ones where the processor has them).
-__attribute__((target_clones("avx2", "default"))) void blendRows(
+// (a * (256 - w) + b * w) / 256 per byte of two rows; 16 bits hold each sum, so whole rows go
+// through vector registers (the widest the processor has).
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void blendRows(
     const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint16_t w)
 {
     const uint16_t keep = uint16_t(256 - w);
@@ -462,8 +455,17 @@ __attribute__((target_clones("avx2", "default"))) void blendRows(
         out[i] = uint8_t(uint16_t(uint16_t(a[i] * keep) + uint16_t(b[i] * w)) >> 8);
 }
 
+// The same with a weight of its own for each byte.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void blendBytes(
+    const uint8_t* a, const uint8_t* b, const uint16_t* w, uint8_t* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i]
+            = uint8_t(uint16_t(uint16_t(a[i] * uint16_t(256 - w[i])) + uint16_t(b[i] * w[i])) >> 8);
+}
+
 // Adds a row of bytes to 16-bit sums.
-__attribute__((target_clones("avx2", "default"))) void addRow(
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void addRow(
     const uint8_t* line, uint16_t* sums, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -479,6 +481,16 @@ struct VeilBuffers {
     Taps across;
     Taps down;
     QSize tapsFor;
+    // The bands' device columns, left then right: the two small pixels each reads, and its
+    // weight for each of its bytes.
+    std::vector<int> bandFirst;
+    std::vector<int> bandSecond;
+    std::vector<uint16_t> bandWeights;
+    std::vector<uint32_t> packed; // one small row as pixels
+    std::vector<uint32_t> firstPixels;
+    std::vector<uint32_t> secondPixels;
+    QSize bandsFor;
+    QRect bandsFrame;
 };
 
 } // namespace
@@ -532,10 +544,12 @@ void veilOutsideFrame(QImage& picture, QRect frame)
                 std::memcpy(&column, &b.sums[size_t(x) * 4], sizeof column);
                 total += column;
             }
-            const int count = (x1 - x0) * rows;
+            // Divided by the count as a multiplication: exact for sums and counts below 2^16.
+            const Lanes count = Lanes((x1 - x0) * rows);
+            const Lanes inverse = (Lanes(1) << 32) / count + 1;
             Lanes mean = 0;
             for (int lane = 0; lane < 4; ++lane)
-                mean |= Lanes((total >> (16 * lane) & 0xFFFF) / Lanes(count)) << (16 * lane);
+                mean |= ((total >> (16 * lane) & 0xFFFF) * inverse >> 32) << (16 * lane);
             b.small[size_t(sy) * size_t(sw) + size_t(sx)] = mean;
         }
     }
@@ -563,17 +577,22 @@ void veilOutsideFrame(QImage& picture, QRect frame)
         boxPass(0, 1);
     }
     // Divided, and darkened to 60 % (black at 40 % over it): premultiplied, the black's own cover
-    // adds to the alpha.
-    for (Lanes& pixel : b.small) {
-        Lanes out = 0;
-        for (int lane = 0; lane < 4; ++lane) {
-            const uint32_t sum = uint32_t(pixel >> (16 * lane) & 0xFFFF);
-            uint32_t value = (sum * 153 + 81 * 255 / 2) / (81 * 255);
-            if (lane == 3)
-                value = std::min(255u, value + 102);
-            out |= Lanes(value) << (16 * lane);
+    // adds to the alpha. Only the small pixels the bands read.
+    for (int sy = 0; sy < sh; ++sy) {
+        for (int sx = 0; sx < sw; ++sx) {
+            if (!needed(sx))
+                continue;
+            Lanes& pixel = b.small[size_t(sy) * size_t(sw) + size_t(sx)];
+            Lanes out = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const uint32_t sum = uint32_t(pixel >> (16 * lane) & 0xFFFF);
+                uint32_t value = (sum * 153 + 81 * 255 / 2) / (81 * 255);
+                if (lane == 3)
+                    value = std::min(255u, value + 102);
+                out |= Lanes(value) << (16 * lane);
+            }
+            pixel = out;
         }
-        pixel = out;
     }
     // Scaled back: each small row widened once over the bands, then every device row blended
     // from the two widened rows around it.
@@ -586,18 +605,37 @@ void veilOutsideFrame(QImage& picture, QRect frame)
     const int rightFrom = frame.right() + 1;
     const size_t bandWidth = size_t(leftWidth + (w - rightFrom));
     b.widened.resize(bandWidth * size_t(sh));
+    if (b.bandsFor != picture.size() || b.bandsFrame != frame) {
+        b.bandFirst.clear();
+        b.bandSecond.clear();
+        b.bandWeights.clear();
+        const auto band = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const int first = b.across.first[size_t(x)];
+                b.bandFirst.push_back(first);
+                b.bandSecond.push_back(std::min(first + 1, sw - 1));
+                b.bandWeights.insert(b.bandWeights.end(), 4, b.across.weight[size_t(x)]);
+            }
+        };
+        band(0, leftWidth);
+        band(rightFrom, w);
+        b.firstPixels.resize(bandWidth);
+        b.secondPixels.resize(bandWidth);
+        b.bandsFor = picture.size();
+        b.bandsFrame = frame;
+    }
+    b.packed.resize(size_t(sw));
     for (int sy = 0; sy < sh; ++sy) {
         const Lanes* row = &b.small[size_t(sy) * size_t(sw)];
-        uint32_t* out = &b.widened[size_t(sy) * bandWidth];
-        const auto widen = [&](int x) {
-            const int first = b.across.first[size_t(x)];
-            *out++ = bytesOf(blendLanes(
-                row[first], row[std::min(first + 1, sw - 1)], b.across.weight[size_t(x)]));
-        };
-        for (int x = 0; x < leftWidth; ++x)
-            widen(x);
-        for (int x = rightFrom; x < w; ++x)
-            widen(x);
+        for (int sx = 0; sx < sw; ++sx)
+            b.packed[size_t(sx)] = bytesOf(row[sx]);
+        for (size_t i = 0; i < bandWidth; ++i) {
+            b.firstPixels[i] = b.packed[size_t(b.bandFirst[i])];
+            b.secondPixels[i] = b.packed[size_t(b.bandSecond[i])];
+        }
+        blendBytes(reinterpret_cast<const uint8_t*>(b.firstPixels.data()),
+            reinterpret_cast<const uint8_t*>(b.secondPixels.data()), b.bandWeights.data(),
+            reinterpret_cast<uint8_t*>(&b.widened[size_t(sy) * bandWidth]), bandWidth * 4);
     }
     const size_t leftBytes = size_t(leftWidth) * 4;
     const size_t bandBytes = bandWidth * 4;

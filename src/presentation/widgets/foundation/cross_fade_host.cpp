@@ -58,6 +58,9 @@ void CrossFadeHost::setContent(QWidget* content, bool fade)
         content->setParent(this);
         if (animate)
             content->setGraphicsEffect(new QGraphicsOpacityEffect(content));
+        // Placed before it shows: shown unplaced, it would first be sized to its own hint (for a
+        // wrapped rich text, a search over widths), only to be placed at once.
+        place();
         content->show();
     }
     if (m_outgoing)

@@ -18,6 +18,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <map>
+#include <tuple>
+
 namespace velmora::SharingParts {
 
 QString text(const char* keyPath)
@@ -41,13 +44,18 @@ QString tinted(const QColor& color, double alpha)
 
 QIcon glyphIcon(char32_t codePoint, const QColor& color, int pixelSize)
 {
+    // Every dialog asks again for the same few glyphs in the same colours: each is drawn once.
+    static std::map<std::tuple<char32_t, quint64, int>, QIcon> drawn;
+    const std::tuple key(codePoint, quint64(color.rgba64()), pixelSize);
+    if (const auto found = drawn.find(key); found != drawn.end())
+        return found->second;
     QPixmap pixmap(pixelSize * 2, pixelSize * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     paintIcon(painter, QRectF(0, 0, pixelSize, pixelSize), codePoint, color, pixelSize);
     painter.end();
-    return QIcon(pixmap);
+    return drawn.emplace(key, QIcon(pixmap)).first->second;
 }
 
 QLabel* label(const QString& text, const QColor& color, int pixelSize, int weight, QWidget* parent)

@@ -65,10 +65,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -333,6 +335,53 @@ TEST(CommunityParts, TheVeilBlursAndDarkensTheBandsAndLeavesTheFrame)
     const QImage before = upright;
     veilOutsideFrame(upright, communityFrameRect(QSizeF(90, 160)).toAlignedRect());
     EXPECT_EQ(upright, before);
+}
+
+TEST(CommunityParts, TheVeilOfANoisyPictureKeepsItsPixels)
+{
+    // The veil's pixels, fixed: its arithmetic may get faster, never different. Noise reaches
+    // every channel, rounding and edge of the reduction, the blur and the scaling back.
+    const auto noisy = [](QSize size, QImage::Format format, uint32_t state) {
+        QImage picture(size, format);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                const int alpha = format == QImage::Format_RGB32 ? 255 : int(state >> 24);
+                line[x] = qPremultiply(qRgba(
+                    int(state & 0xFF), int(state >> 8 & 0xFF), int(state >> 16 & 0xFF), alpha));
+            }
+        }
+        return picture;
+    };
+    const struct {
+        QSize size;
+        QImage::Format format;
+        uint32_t seed;
+        const char* sha256;
+    } cases[] = {
+        { QSize(1920, 1080), QImage::Format_RGB32, 1,
+            "712c597fcdbd294cf960b0096815384140ba8ea6bf9adc7ed10dc7de3589dcba" },
+        { QSize(333, 187), QImage::Format_ARGB32_Premultiplied, 2,
+            "1ae663ec0a8da922ba0068de946c8df6d3b0339e7e5b57879718e2104dc2ba63" },
+        { QSize(1921, 1079), QImage::Format_RGB32, 3,
+            "428429f6c50a56ca82ab0c039c4a0d79a8735f53cedaad83f793e2e89c8a8b66" },
+        // Again after the others: nothing kept from an earlier picture shows in a later one.
+        { QSize(1920, 1080), QImage::Format_RGB32, 1,
+            "712c597fcdbd294cf960b0096815384140ba8ea6bf9adc7ed10dc7de3589dcba" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        QImage picture = noisy(c.size, c.format, c.seed);
+        veilOutsideFrame(picture, communityFrameRect(QSizeF(c.size)).toAlignedRect());
+        const QByteArray digest = QCryptographicHash::hash(
+            QByteArrayView(
+                reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()),
+            QCryptographicHash::Sha256);
+        EXPECT_EQ(digest.toHex().toStdString(), c.sha256);
+    }
 }
 
 TEST(CommunityGallery, FetchWindowsAroundThePageAreClamped)
