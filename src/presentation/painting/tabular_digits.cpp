@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora::TabularDigits {
 
@@ -14,12 +15,38 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-double cellOf(const QFontMetricsF& metrics)
+struct DigitAdvances {
+    double digit[10];
+    double cell; // the widest
+};
+
+// The advances of the ten digits in the font of `metrics`. Measuring a digit shapes it, and
+// counters and frame plates drawn by the hundred measured all ten each time: they are kept per
+// font and resolution, for this thread.
+const DigitAdvances& advancesOf(const QFont& font, const QFontMetricsF& metrics)
 {
-    double widest = 0;
-    for (char16_t d = u'0'; d <= u'9'; ++d)
-        widest = std::max(widest, metrics.horizontalAdvance(QString(QChar(d))));
-    return widest;
+    struct Kept {
+        QFont font;
+        double dpi;
+        DigitAdvances advances;
+    };
+    constexpr std::size_t kFonts = 32;
+    thread_local std::vector<Kept> kept;
+    const double dpi = metrics.fontDpi();
+    for (const Kept& k : kept) {
+        if (k.dpi == dpi && k.font == font)
+            return k.advances;
+    }
+    DigitAdvances advances {};
+    advances.cell = 0;
+    for (int d = 0; d < 10; ++d) {
+        advances.digit[d] = metrics.horizontalAdvance(QString(QChar(u'0' + d)));
+        advances.cell = std::max(advances.cell, advances.digit[d]);
+    }
+    if (kept.size() == kFonts)
+        kept.erase(kept.begin());
+    kept.push_back({ font, dpi, advances });
+    return kept.back().advances;
 }
 
 // Calls `run(start, length, isDigits)` for each stretch of digits and of other characters.
@@ -50,19 +77,21 @@ double widthIn(const QFontMetricsF& metrics, double cell, const QString& text)
 
 double cellWidth(const QFont& font)
 {
-    return cellOf(QFontMetricsF(font));
+    return advancesOf(font, QFontMetricsF(font)).cell;
 }
 
 double width(const QFont& font, const QString& text)
 {
     const QFontMetricsF metrics(font);
-    return widthIn(metrics, cellOf(metrics), text);
+    return widthIn(metrics, advancesOf(font, metrics).cell, text);
 }
 
 void draw(QPainter& painter, const QRectF& rect, int flags, const QString& text)
 {
-    const QFontMetricsF metrics(painter.font());
-    const double cell = cellOf(metrics);
+    const QFont& font = painter.font();
+    const QFontMetricsF metrics(font);
+    const DigitAdvances& advances = advancesOf(font, metrics);
+    const double cell = advances.cell;
     const double total = widthIn(metrics, cell, text);
     double x = rect.left();
     if (flags & Qt::AlignRight)
@@ -85,8 +114,8 @@ void draw(QPainter& painter, const QRectF& rect, int flags, const QString& text)
         }
         for (qsizetype i = start; i < start + length; ++i) {
             const QString digit(text[i]);
-            painter.drawText(
-                QPointF(x + (cell - metrics.horizontalAdvance(digit)) / 2, baseline), digit);
+            const double advance = advances.digit[text[i].unicode() - u'0'];
+            painter.drawText(QPointF(x + (cell - advance) / 2, baseline), digit);
             x += cell;
         }
     });

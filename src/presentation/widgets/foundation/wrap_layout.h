@@ -20,10 +20,14 @@ public:
     }
     ~WrapLayout() override
     {
-        while (QLayoutItem* item = takeAt(0))
+        for (QLayoutItem* item : m_items)
             delete item;
     }
-    void addItem(QLayoutItem* item) override { m_items.push_back(item); }
+    void addItem(QLayoutItem* item) override
+    {
+        m_items.push_back(item);
+        invalidate();
+    }
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override
     {
@@ -35,11 +39,25 @@ public:
             return nullptr;
         QLayoutItem* item = m_items[std::size_t(index)];
         m_items.erase(m_items.begin() + index);
+        invalidate();
         return item;
     }
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    int heightForWidth(int width) const override
+    {
+        // Asked again at the same width by every layout above it: kept until the items change.
+        if (width != m_hfwWidth) {
+            m_hfwHeight = place(QRect(0, 0, width, 0), false);
+            m_hfwWidth = width;
+        }
+        return m_hfwHeight;
+    }
+    void invalidate() override
+    {
+        m_hfwWidth = -1;
+        QLayout::invalidate();
+    }
     void setGeometry(const QRect& rect) override
     {
         QLayout::setGeometry(rect);
@@ -71,11 +89,23 @@ public:
 
     // Shares each line's free width out evenly: the same gap before, between and after its
     // items (instead of `spacing` between them and the rest at the end).
-    void setSpreadEvenly(bool spread) { m_spread = spread; }
+    void setSpreadEvenly(bool spread)
+    {
+        m_spread = spread;
+        invalidate();
+    }
     // Sets each line against the end (right) edge instead of the start.
-    void setAlignEnd(bool end) { m_end = end; }
+    void setAlignEnd(bool end)
+    {
+        m_end = end;
+        invalidate();
+    }
     // Centres each item on its line's height instead of its top.
-    void setCentredOnLines(bool centred) { m_centred = centred; }
+    void setCentredOnLines(bool centred)
+    {
+        m_centred = centred;
+        invalidate();
+    }
 
 private:
     int place(const QRect& rect, bool apply) const
@@ -129,6 +159,8 @@ private:
     bool m_spread = false;
     bool m_end = false;
     bool m_centred = false;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = 0;
 };
 
 } // namespace velmora

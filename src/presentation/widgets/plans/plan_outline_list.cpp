@@ -817,6 +817,18 @@ void PlanOutlineList::placeLifted(QWidget* lifted)
     m_lifted->hide();
 }
 
+QSize PlanOutlineList::sizeHint() const
+{
+    // The widget's hint works every row's height out at the hint's width; the rows' layouts keep
+    // the heights of one width only, so each look of the enclosing scroll area at the hint laid
+    // every row out twice, once at each width.
+    if (width() <= 0 || !m_column->hasHeightForWidth())
+        return QWidget::sizeHint();
+    const QMargins margins = contentsMargins();
+    return { m_column->sizeHint().width() + margins.left() + margins.right(),
+        m_column->totalHeightForWidth(width()) };
+}
+
 PlanOutlineList::~PlanOutlineList()
 {
     m_edgeTicker.cancel();

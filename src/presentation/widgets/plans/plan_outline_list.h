@@ -85,6 +85,9 @@ public:
     // viewport `height` high: 0 outside the edge bands, growing to `maxStep` at the edge.
     static int edgeScrollStep(int y, int height, int band = 48, int maxStep = 20);
 
+    // Its height at its own width once it has one, as a framed row's (see PlanSectionFrame).
+    QSize sizeHint() const override;
+
     ~PlanOutlineList() override;
 
 private:

@@ -137,8 +137,15 @@ void PlanSectionFrame::setFolded(bool folded)
     }
     m_folded = folded;
     layout()->setEnabled(!folded);
-    // The new maximum tells the column that the hints changed.
-    setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
+    // A fixed height (the folded hint's none) rather than a maximum: a maximum below the frame's
+    // height resizes it at once, before the column places it; the policy tells the column that
+    // the hints changed and leaves both to its one pass.
+    if (folded)
+        m_policy = sizePolicy();
+    QSizePolicy policy = m_policy;
+    if (folded)
+        policy.setVerticalPolicy(QSizePolicy::Fixed);
+    setSizePolicy(policy);
 }
 
 int PlanSectionFrame::withSideMargins(int layoutWidth) const

@@ -50,6 +50,7 @@ private:
     // The widths asked for when unfolded: a folded row leaves the list's width as it was.
     int m_hintWidth = 0;
     int m_minimumWidth = 0;
+    QSizePolicy m_policy {}; // the policy while unfolded
 };
 
 } // namespace velmora
