@@ -526,5 +526,28 @@ TEST(CanvasMagnetismLinks, DrawnWhenEitherEndIsSelected)
     }
 }
 
+// The grid's lines stop at the field canvas's edges. A field whose size is no multiple of the
+// spacing has no line along its right and lower edges, so a line drawn past its end point would
+// show on the run-off there.
+TEST(CanvasGrid, LinesStopAtTheFieldsEdges)
+{
+    for (const bool antialiased : { true, false }) {
+        SCOPED_TRACE(antialiased);
+        QImage image(160, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.translate(20, 20);
+            CanvasLayers::renderGrid(painter, QSizeF(120, 60));
+        }
+        // Lines at x 0, 50, 100 from y 0 to 60 and at y 0, 50 from x 0 to 120, all shifted by 20.
+        EXPECT_GT(image.pixelColor(139, 20).alpha(), 0) << "the last pixel of a row line";
+        EXPECT_EQ(image.pixelColor(140, 20).alpha(), 0) << "past the right edge";
+        EXPECT_GT(image.pixelColor(70, 79).alpha(), 0) << "the last pixel of a column line";
+        EXPECT_EQ(image.pixelColor(70, 80).alpha(), 0) << "past the lower edge";
+    }
+}
+
 } // namespace
 } // namespace velmora
