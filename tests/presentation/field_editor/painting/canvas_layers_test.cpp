@@ -294,6 +294,36 @@ TEST(CanvasProximity, ACloseCandidateShowsItsTargetDiscAFarOneNothing)
         PainterFixture::at(plain, f.screen({ 0.5, 0.7 }) + offset));
 }
 
+// The line from the ball to a candidate is dashed: its dashes end flat, so the gaps between them
+// stay open at every width the fade gives it.
+TEST(CanvasProximity, TheLineToACandidateKeepsItsGaps)
+{
+    for (const double distance : { 0.0, 1.5, 2.9 }) {
+        SCOPED_TRACE(distance);
+        PainterFixture f;
+        f.place(object("ball", StrategyObjectType::ball, 0xFFFFFFFF), { 0.3, 0.5 });
+        f.place(object("near", StrategyObjectType::player), { 0.5, 0.5 });
+        auto in = f.inputs();
+        const QImage plain = f.paint(in);
+        auto candidates = std::make_shared<OrderedMap<QString, OrderedSet<QString>>>();
+        candidates->set("ball", OrderedSet<QString> { "near" });
+        auto distances = std::make_shared<OrderedMap<QString, double>>();
+        distances->set("near", distance);
+        in.proximityCandidates = candidates;
+        in.proximityDistances = distances;
+        const QImage image = f.paint(in);
+        int drawn = 0;
+        int open = 0;
+        // Along the line, clear of the ball and of the player's disc and capture ring.
+        for (int x = 320; x <= 440; ++x) {
+            const QPointF at(x, 350);
+            (PainterFixture::at(image, at) == PainterFixture::at(plain, at) ? open : drawn) += 1;
+        }
+        EXPECT_GT(drawn, 40);
+        EXPECT_GT(open, 10) << "the gaps between the dashes";
+    }
+}
+
 FrameData layerFrameWith(int number, std::initializer_list<std::pair<QString, ObjectState>> states,
     MagnetismLinkMap links = {})
 {
