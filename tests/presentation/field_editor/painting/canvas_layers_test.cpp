@@ -139,15 +139,28 @@ TEST(CanvasSelectionBox, LabelOnlyWhenWiderThan100AndTallerThan50)
     EXPECT_EQ(f.paint(in), field);
 }
 
-TEST(CanvasSelectionIndicators, SingleHasGlowAndSquaresGroupHasDashedOutline)
+// Two cones side by side, painted with the first selected and with both.
+struct TwoConesPainted {
+    QImage single;
+    QImage group;
+};
+
+TwoConesPainted paintTwoCones()
 {
     PainterFixture f;
     f.place(object("a", StrategyObjectType::cone, 0xFFFF9800), { 0.3, 0.5 });
     f.place(object("b", StrategyObjectType::cone, 0xFFFF9800), { 0.6, 0.5 });
     f.select({ "a" });
-    const QImage single = f.paint(f.inputs());
+    TwoConesPainted painted;
+    painted.single = f.paint(f.inputs());
     f.select({ "a", "b" });
-    const QImage group = f.paint(f.inputs());
+    painted.group = f.paint(f.inputs());
+    return painted;
+}
+
+TEST(CanvasSelectionIndicators, SingleHasGlowAndSquaresGroupHasDashedOutline)
+{
+    const auto [single, group] = paintTwoCones();
     // Single: the handle square on top of the ring, at (0, -R).
     const QRect aboveA(QPoint(280, 300), QPoint(320, 345));
     EXPECT_GT(countNear(single, aboveA, selection, 25), 10);
@@ -155,6 +168,41 @@ TEST(CanvasSelectionIndicators, SingleHasGlowAndSquaresGroupHasDashedOutline)
     const QRect betweenAbove(QPoint(400, 280), QPoint(500, 340));
     EXPECT_EQ(countNear(single, betweenAbove, selection, 25), 0);
     EXPECT_GT(countNear(group, betweenAbove, selection, 25), 10);
+}
+
+// The group outline's dashes are 8 screen pixels with gaps of 5: they end flat, so neither grows
+// into the gaps.
+TEST(CanvasGroupOutline, DashesOfEightWithGapsOfFive)
+{
+    const auto [single, group] = paintTwoCones();
+    // The outline's upper edge: the row between the cones that the group changes most.
+    int row = -1;
+    int most = 0;
+    for (int y = 280; y <= 340; ++y) {
+        int changed = 0;
+        for (int x = 400; x <= 500; ++x)
+            changed += group.pixelColor(x, y) != single.pixelColor(x, y);
+        if (changed > most) {
+            most = changed;
+            row = y;
+        }
+    }
+    ASSERT_GE(row, 0);
+    int longestDash = 0;
+    int longestGap = 0;
+    int dash = 0;
+    int gap = 0;
+    for (int x = 400; x <= 500; ++x) {
+        const bool drawn = near(group.pixelColor(x, row), selection, 60);
+        dash = drawn ? dash + 1 : 0;
+        gap = drawn ? 0 : gap + 1;
+        longestDash = std::max(longestDash, dash);
+        longestGap = std::max(longestGap, gap);
+    }
+    EXPECT_GE(longestDash, 7);
+    EXPECT_LE(longestDash, 9);
+    EXPECT_GE(longestGap, 4);
+    EXPECT_LE(longestGap, 6);
 }
 
 TEST(CanvasSelectionIndicators, NothingForUnknownIdsOrObjectsWithoutState)
