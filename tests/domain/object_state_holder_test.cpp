@@ -164,5 +164,55 @@ TEST_F(ObjectStateHolderTest, AddedObjectsStartInTheCentre)
     EXPECT_EQ(component->getObjectState(QStringLiteral("c1"))->position(), Position(0.5, 0.5));
 }
 
+// While the timeline plays, the keyframes it passes are not loaded into the component one by one;
+// a pause keeps it where it was, and only the end of a run (playing to stopped) loads the keyframe
+// the store shows.
+TEST_F(ObjectStateHolderTest, PlaybackHoldsTheComponentUntilItStops)
+{
+    store->navigateTo(main, 1);
+    ASSERT_EQ(component->currentFrame(), 1);
+    const auto timeline = container.notifier(timelineControllerProvider);
+
+    timeline->play();
+    ASSERT_EQ(
+        container.read(timelineControllerProvider).playbackState(), TimelinePlaybackState::playing);
+    store->navigateTo(main, 3);
+    EXPECT_EQ(component->currentFrame(), 1) << "a keyframe passed while playing";
+    timeline->pause();
+    EXPECT_EQ(component->currentFrame(), 1) << "paused";
+
+    timeline->play();
+    store->navigateTo(main, 2);
+    EXPECT_EQ(component->currentFrame(), 1);
+    std::vector<int> shownAtStop;
+    const auto watch = container.listen(timelineControllerProvider,
+        [&](const std::optional<TimelineState>&, const TimelineState& next) {
+            if (next.playbackState() == TimelinePlaybackState::stopped)
+                shownAtStop.push_back(component->currentFrame());
+        });
+    timeline->stop();
+    EXPECT_EQ(shownAtStop, std::vector<int> { 2 }) << "the keyframe shown when the run ended";
+    EXPECT_EQ(component->currentFrame(), 0) << "then the return to the first keyframe";
+}
+
+TEST_F(ObjectStateHolderTest, AnObjectThatCannotBeReadIsRemovedWithoutARecord)
+{
+    for (const char* entry : { "7", R"({"id": "bad"})", R"({"id": "bad", "type": 3})" }) {
+        SCOPED_TRACE(entry);
+        Json play = *doc()->document();
+        play["objects"]["bad"] = parseJson(entry);
+        doc()->updateStrategy(play, true);
+        holder()->reloadCurrentFrame();
+        ASSERT_TRUE(component->getObjectState(QStringLiteral("bad")));
+        EXPECT_EQ(component->getObjectState(QStringLiteral("bad"))->position(), Position(0.5, 0.5));
+
+        holder()->removeObject(QStringLiteral("bad"));
+        EXPECT_FALSE(component->getObjectState(QStringLiteral("bad")));
+        EXPECT_FALSE(store->getFrame(main, 0)->objectStates().contains(QStringLiteral("bad")));
+        EXPECT_FALSE((*doc()->document())["objects"].contains("bad"));
+        EXPECT_TRUE(history->global.empty());
+    }
+}
+
 } // namespace
 } // namespace velmora

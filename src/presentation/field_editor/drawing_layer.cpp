@@ -1,6 +1,7 @@
 #include "presentation/field_editor/drawing_layer.h"
 
 #include "domain/document/live_document.h"
+#include "domain/editor/object_state_manager_provider.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "core/date_time.h"
@@ -111,6 +112,15 @@ Task<int64_t> DrawingLayerManager::clearAllDrawings()
                 store->updateObjectStates(branchId, index, without);
             }
         }
+    }
+    // The object states the editor holds go too: the shown keyframe's states are written back
+    // into the store when the editor moves on, and would bring the drawings back there.
+    if (!ids.empty() && ref().exists(objectStateManagerProvider)) {
+        const auto states = ref().read(objectStateManagerProvider);
+        const int frames = states->frameCount();
+        for (const QString& id : ids)
+            for (int frame = 0; frame < frames; ++frame)
+                states->removeObject(id, frame);
     }
     copy["modifiedAt"] = DateTime::now().toIso8601().toStdString();
     live->updateStrategy(copy);

@@ -132,7 +132,10 @@ void drawBreakingWarning(QPainter& canvas, QPointF b, QPointF p, double ratio)
     triangle.lineTo(m.x() + 10.392, m.y() + 6);
     triangle.closeSubpath();
     canvas.setBrush(at(whiteColor, 0.9));
-    canvas.setPen(QPen(argbColor(redColor), 2));
+    // Sharp corners, as every outline of the canvas (the pen's own join would bevel them).
+    QPen outline(argbColor(redColor), 2, Qt::SolidLine, Qt::SquareCap, Qt::SvgMiterJoin);
+    outline.setMiterLimit(4);
+    canvas.setPen(outline);
     canvas.drawPath(triangle);
     drawCentredText(canvas, QStringLiteral("!"), m, 14, 700, argbColor(redColor));
     const double percent = std::trunc(ratio * 100);

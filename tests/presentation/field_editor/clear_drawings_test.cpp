@@ -3,6 +3,7 @@
 #include "support.h"
 
 #include "domain/document/live_document.h"
+#include "domain/editor/object_state_manager_provider.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "core/async/microtask_queue.h"
@@ -94,6 +95,28 @@ TEST_F(ClearDrawings, NoDocumentAnswersZeroAndChangesNothing)
     EXPECT_EQ(runClear(f), 0);
     EXPECT_EQ(documentUpdates, 0);
     EXPECT_EQ(live()->document(), nullptr);
+}
+
+// The shown keyframe's states go back into the store when the editor moves to another keyframe:
+// a cleared drawing must be gone from them as well, or the move would write it back.
+TEST_F(ClearDrawings, MovingToAnotherKeyframeAfterwardsWritesNoDrawingBack)
+{
+    live()->updateStrategy(parseJson(R"({"id":"s",
+        "objects":{"d1":{"type":"drawing"},"p":{"type":"player"}}})"));
+    const auto store = f.container.read(frameStoreProvider);
+    store->loadFromStrategy({ frameWith(0, { "d1", "p" }), frameWith(1, { "d1", "p" }) }, {});
+    const auto component = f.container.read(objectStateManagerProvider);
+    drainMicrotasks();
+    ASSERT_TRUE(component->getObjectState(QStringLiteral("d1")));
+
+    EXPECT_EQ(runClear(f), 1);
+    EXPECT_FALSE(component->getObjectState(QStringLiteral("d1"))) << "the keyframe shown";
+    store->navigateTo(QStringLiteral("main"), 1);
+    drainMicrotasks();
+    for (const FrameData& frame : store->getResolvedFrames(QStringLiteral("main")))
+        EXPECT_EQ(idsIn(frame), std::vector<QString> { QStringLiteral("p") })
+            << "frame " << frame.frameNumber();
+    EXPECT_FALSE(component->getObjectState(QStringLiteral("d1"), 0));
 }
 
 } // namespace

@@ -101,6 +101,19 @@ TEST(MagnetismPainter, WarningOnlyBeyond012WithItsPercentage)
     EXPECT_GT(qRed(image.pixel(127, 200 - 8)), 230);
 }
 
+TEST(MagnetismPainter, TheWarningTriangleHasSharpCorners)
+{
+    // Midpoint (140.5, 200): the triangle's top corner at (140.5, 188), outlined 2 px wide; its
+    // mitred tip reaches 2 px above the corner, a bevel would stop half a pixel above it.
+    Scene s = linked(0.2025);
+    s.selected = { "b" };
+    const QImage image = s.paint();
+    const QRgb tip = image.pixel(140, 186);
+    EXPECT_GT(qRed(tip), 200);
+    EXPECT_LT(qGreen(tip), 200);
+    EXPECT_EQ(image.pixel(140, 184), markWhite);
+}
+
 TEST(MagnetismPainter, MissingPlayerPositionDrawsNeitherLineNorMark)
 {
     Scene s = linked(0.05);

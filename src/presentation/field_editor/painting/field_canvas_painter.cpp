@@ -747,7 +747,8 @@ QRectF computeViewportRect(const TransformState& transform, QSizeF viewSize, QSi
 void renderGrid(QPainter& canvas, QSizeF canvasSize)
 {
     PainterStateGuard guard(canvas);
-    QPen pen(colorAt(white, 0.3), 1.0);
+    // Flat ends: a line stops at the field's edge, not half its width beyond.
+    QPen pen(colorAt(white, 0.3), 1.0, Qt::SolidLine, Qt::FlatCap);
     canvas.setPen(pen);
     constexpr double spacing = 50.0;
     for (double x = 0; x <= canvasSize.width(); x += spacing)

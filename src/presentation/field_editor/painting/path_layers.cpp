@@ -386,8 +386,11 @@ void renderProximityIndicators(QPainter& canvas, const CanvasPaint& paint)
             QPainterPath disc;
             disc.addEllipse(p, 30 * g, 30 * g);
             canvas.fillPath(disc, colorAt(orange, 0.4 * f));
-            drawDashedLine(canvas, b, p, QPen(colorAt(black, 0.4 * f), (2 * f + 3) * g));
-            drawDashedLine(canvas, b, p, QPen(colorAt(orange, 0.8 * f), (2 * f + 2) * g));
+            // Flat dash ends: a square end would reach half the width into each gap and close it.
+            drawDashedLine(canvas, b, p,
+                QPen(colorAt(black, 0.4 * f), (2 * f + 3) * g, Qt::SolidLine, Qt::FlatCap));
+            drawDashedLine(canvas, b, p,
+                QPen(colorAt(orange, 0.8 * f), (2 * f + 2) * g, Qt::SolidLine, Qt::FlatCap));
         }
     }
 }

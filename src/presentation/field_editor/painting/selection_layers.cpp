@@ -421,7 +421,8 @@ void renderGroupSelection(
     QPainter& canvas, const CanvasPaint& paint, const GroupSelectionGeometry& group)
 {
     const double z = paint.safeZoom();
-    const QPen pen = strokePen(colorAt(selectionColor, 0.9), 2 / z);
+    // Flat dash ends: a square end would lengthen each dash into its gaps by the line's width.
+    const QPen pen = strokePen(colorAt(selectionColor, 0.9), 2 / z, Qt::FlatCap);
     const GroupOutline& outline = groupOutline(group.bounds.size(), z, pen);
     // A group dragged whole moves its outline unchanged: copied, not filled anew.
     const double reach = std::abs(pen.widthF()) + 1;

@@ -139,15 +139,28 @@ TEST(CanvasSelectionBox, LabelOnlyWhenWiderThan100AndTallerThan50)
     EXPECT_EQ(f.paint(in), field);
 }
 
-TEST(CanvasSelectionIndicators, SingleHasGlowAndSquaresGroupHasDashedOutline)
+// Two cones side by side, painted with the first selected and with both.
+struct TwoConesPainted {
+    QImage single;
+    QImage group;
+};
+
+TwoConesPainted paintTwoCones()
 {
     PainterFixture f;
     f.place(object("a", StrategyObjectType::cone, 0xFFFF9800), { 0.3, 0.5 });
     f.place(object("b", StrategyObjectType::cone, 0xFFFF9800), { 0.6, 0.5 });
     f.select({ "a" });
-    const QImage single = f.paint(f.inputs());
+    TwoConesPainted painted;
+    painted.single = f.paint(f.inputs());
     f.select({ "a", "b" });
-    const QImage group = f.paint(f.inputs());
+    painted.group = f.paint(f.inputs());
+    return painted;
+}
+
+TEST(CanvasSelectionIndicators, SingleHasGlowAndSquaresGroupHasDashedOutline)
+{
+    const auto [single, group] = paintTwoCones();
     // Single: the handle square on top of the ring, at (0, -R).
     const QRect aboveA(QPoint(280, 300), QPoint(320, 345));
     EXPECT_GT(countNear(single, aboveA, selection, 25), 10);
@@ -155,6 +168,41 @@ TEST(CanvasSelectionIndicators, SingleHasGlowAndSquaresGroupHasDashedOutline)
     const QRect betweenAbove(QPoint(400, 280), QPoint(500, 340));
     EXPECT_EQ(countNear(single, betweenAbove, selection, 25), 0);
     EXPECT_GT(countNear(group, betweenAbove, selection, 25), 10);
+}
+
+// The group outline's dashes are 8 screen pixels with gaps of 5: they end flat, so neither grows
+// into the gaps.
+TEST(CanvasGroupOutline, DashesOfEightWithGapsOfFive)
+{
+    const auto [single, group] = paintTwoCones();
+    // The outline's upper edge: the row between the cones that the group changes most.
+    int row = -1;
+    int most = 0;
+    for (int y = 280; y <= 340; ++y) {
+        int changed = 0;
+        for (int x = 400; x <= 500; ++x)
+            changed += group.pixelColor(x, y) != single.pixelColor(x, y);
+        if (changed > most) {
+            most = changed;
+            row = y;
+        }
+    }
+    ASSERT_GE(row, 0);
+    int longestDash = 0;
+    int longestGap = 0;
+    int dash = 0;
+    int gap = 0;
+    for (int x = 400; x <= 500; ++x) {
+        const bool drawn = near(group.pixelColor(x, row), selection, 60);
+        dash = drawn ? dash + 1 : 0;
+        gap = drawn ? 0 : gap + 1;
+        longestDash = std::max(longestDash, dash);
+        longestGap = std::max(longestGap, gap);
+    }
+    EXPECT_GE(longestDash, 7);
+    EXPECT_LE(longestDash, 9);
+    EXPECT_GE(longestGap, 4);
+    EXPECT_LE(longestGap, 6);
 }
 
 TEST(CanvasSelectionIndicators, NothingForUnknownIdsOrObjectsWithoutState)
@@ -292,6 +340,36 @@ TEST(CanvasProximity, ACloseCandidateShowsItsTargetDiscAFarOneNothing)
         PainterFixture::at(plain, f.screen({ 0.5, 0.3 }) + offset));
     EXPECT_EQ(PainterFixture::at(image, f.screen({ 0.5, 0.7 }) + offset),
         PainterFixture::at(plain, f.screen({ 0.5, 0.7 }) + offset));
+}
+
+// The line from the ball to a candidate is dashed: its dashes end flat, so the gaps between them
+// stay open at every width the fade gives it.
+TEST(CanvasProximity, TheLineToACandidateKeepsItsGaps)
+{
+    for (const double distance : { 0.0, 1.5, 2.9 }) {
+        SCOPED_TRACE(distance);
+        PainterFixture f;
+        f.place(object("ball", StrategyObjectType::ball, 0xFFFFFFFF), { 0.3, 0.5 });
+        f.place(object("near", StrategyObjectType::player), { 0.5, 0.5 });
+        auto in = f.inputs();
+        const QImage plain = f.paint(in);
+        auto candidates = std::make_shared<OrderedMap<QString, OrderedSet<QString>>>();
+        candidates->set("ball", OrderedSet<QString> { "near" });
+        auto distances = std::make_shared<OrderedMap<QString, double>>();
+        distances->set("near", distance);
+        in.proximityCandidates = candidates;
+        in.proximityDistances = distances;
+        const QImage image = f.paint(in);
+        int drawn = 0;
+        int open = 0;
+        // Along the line, clear of the ball and of the player's disc and capture ring.
+        for (int x = 320; x <= 440; ++x) {
+            const QPointF at(x, 350);
+            (PainterFixture::at(image, at) == PainterFixture::at(plain, at) ? open : drawn) += 1;
+        }
+        EXPECT_GT(drawn, 40);
+        EXPECT_GT(open, 10) << "the gaps between the dashes";
+    }
 }
 
 FrameData layerFrameWith(int number, std::initializer_list<std::pair<QString, ObjectState>> states,
@@ -523,6 +601,29 @@ TEST(CanvasMagnetismLinks, DrawnWhenEitherEndIsSelected)
         // Half-way along each link, clear of both ends' own marks.
         EXPECT_EQ(changedAround(image, plain, f.screen({ 0.3, 0.3 })) > 3, c.first);
         EXPECT_EQ(changedAround(image, plain, f.screen({ 0.3, 0.7 })) > 3, c.second);
+    }
+}
+
+// The grid's lines stop at the field canvas's edges. A field whose size is no multiple of the
+// spacing has no line along its right and lower edges, so a line drawn past its end point would
+// show on the run-off there.
+TEST(CanvasGrid, LinesStopAtTheFieldsEdges)
+{
+    for (const bool antialiased : { true, false }) {
+        SCOPED_TRACE(antialiased);
+        QImage image(160, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.translate(20, 20);
+            CanvasLayers::renderGrid(painter, QSizeF(120, 60));
+        }
+        // Lines at x 0, 50, 100 from y 0 to 60 and at y 0, 50 from x 0 to 120, all shifted by 20.
+        EXPECT_GT(image.pixelColor(139, 20).alpha(), 0) << "the last pixel of a row line";
+        EXPECT_EQ(image.pixelColor(140, 20).alpha(), 0) << "past the right edge";
+        EXPECT_GT(image.pixelColor(70, 79).alpha(), 0) << "the last pixel of a column line";
+        EXPECT_EQ(image.pixelColor(70, 80).alpha(), 0) << "past the lower edge";
     }
 }
 
