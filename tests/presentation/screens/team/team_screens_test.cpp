@@ -386,6 +386,16 @@ AuthState signedInAnn()
 
 class TeamScreens : public SettingsScreenTest {
 protected:
+    // The invite page of the Falcons, which hold one open one-use player invitation.
+    TeamInviteScreen* openInvitePageWithOneInvitation()
+    {
+        initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+        invitations = { invitation(QStringLiteral("mine"), TeamRole::player, 0, 1, 24h * 6) };
+        open(QStringLiteral("/team"));
+        router->push(QStringLiteral("/team/invite"));
+        settle();
+        return findWidget<TeamInviteScreen>(host.get());
+    }
     // Switches the interface language, waiting until it is in place.
     void switchTo(i18n::AppLocale locale)
     {
@@ -1325,12 +1335,7 @@ TEST_F(TeamScreens, AJoinWithoutTokenReadsAsExpiredAndTheGateKeepsTheTokenOutOfL
 // A link shown below the fold comes into view over 300 ms, not in one jump.
 TEST_F(TeamScreens, AShownLinkCardScrollsIntoViewOverAMoment)
 {
-    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
-    invitations = { invitation(QStringLiteral("mine"), TeamRole::player, 0, 1, 24h * 6) };
-    open(QStringLiteral("/team"));
-    router->push(QStringLiteral("/team/invite"));
-    settle();
-    auto* invite = findWidget<TeamInviteScreen>(host.get());
+    TeamInviteScreen* invite = openInvitePageWithOneInvitation();
     ASSERT_NE(invite, nullptr);
     // A low window: the card reaches below it.
     host->resize(1280, 600);
@@ -1360,12 +1365,7 @@ TEST_F(TeamScreens, AShownLinkCardScrollsIntoViewOverAMoment)
 // the outline and its copy button inside; copying puts the link on the clipboard and says so.
 TEST_F(TeamScreens, TheInviteLinkSitsInTheSharedLinkFieldWithItsCopyButton)
 {
-    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
-    invitations = { invitation(QStringLiteral("mine"), TeamRole::player, 0, 1, 24h * 6) };
-    open(QStringLiteral("/team"));
-    router->push(QStringLiteral("/team/invite"));
-    settle();
-    auto* invite = findWidget<TeamInviteScreen>(host.get());
+    TeamInviteScreen* invite = openInvitePageWithOneInvitation();
     ASSERT_NE(invite, nullptr);
     const QString link = QStringLiteral("https://velmora.app/join?t=team-1#s");
     invite->showInvitation(invitations[0], link);
