@@ -720,7 +720,7 @@ Task<void> Auth::signOut()
             co_await teams;
             Task<void> teamPlays = ref().read(localTeamStrategyRepositoryProvider)->clearAll();
             co_await teamPlays;
-            Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();
+            Task<void> teamPlans = ref().read(localTrainingPlanRepositoryProvider)->clearAll();
             co_await teamPlans;
             Task<void> personalPlans = ref().read(localPersonalPlanRepository)->clearAll();
             co_await personalPlans;

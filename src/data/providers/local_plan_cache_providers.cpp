@@ -30,8 +30,8 @@ const state::Provider<std::shared_ptr<LocalPersonalPlanRepository>> localPersona
     Lifetime::kept, [](Ref& ref) { return closedOnDispose<LocalPersonalPlanRepository>(ref); }
 };
 
-const state::Provider<std::shared_ptr<LocalTrainingPlanRepository>> localTrainingPlanRepository {
-    Lifetime::kept, [](Ref& ref) { return closedOnDispose<LocalTrainingPlanRepository>(ref); }
-};
+const state::Provider<std::shared_ptr<LocalTrainingPlanRepository>>
+    localTrainingPlanRepositoryProvider { Lifetime::kept,
+        [](Ref& ref) { return closedOnDispose<LocalTrainingPlanRepository>(ref); } };
 
 } // namespace velmora

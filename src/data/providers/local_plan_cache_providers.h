@@ -18,6 +18,6 @@ extern const state::StateProvider<std::shared_ptr<const BoxOpener>> boxOpenerPro
 extern const state::Provider<std::shared_ptr<LocalPersonalPlanRepository>>
     localPersonalPlanRepository;
 extern const state::Provider<std::shared_ptr<LocalTrainingPlanRepository>>
-    localTrainingPlanRepository;
+    localTrainingPlanRepositoryProvider;
 
 } // namespace velmora

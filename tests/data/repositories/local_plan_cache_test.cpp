@@ -336,7 +336,7 @@ TEST_F(PlanCacheTest, ContainerEntriesCreateUninitialisedRepositoriesAndCloseThe
         EXPECT_FALSE(cache->isInitialized());
         await(cache->initialize());
         await(cache->cachePlan(personal("p", "me", "2025-01-01T00:00:00.000")));
-        const auto teams = container.read(localTrainingPlanRepository);
+        const auto teams = container.read(localTrainingPlanRepositoryProvider);
         await(teams->initialize());
         EXPECT_TRUE(engine().isBoxOpen(QStringLiteral("training_plans_cache")));
     }

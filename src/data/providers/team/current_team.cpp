@@ -302,7 +302,7 @@ Task<void> CurrentTeam::clearTeamState(QString teamId)
 
     try {
         const auto strategies = ref().read(localTeamStrategyRepositoryProvider);
-        const auto plans = ref().read(localTrainingPlanRepository);
+        const auto plans = ref().read(localTrainingPlanRepositoryProvider);
         const auto positions = ref().read(localMemberPositionRepositoryProvider);
         const auto study = ref().read(localPlanStudyRepositoryProvider);
         const auto folders = ref().read(localTeamFolderRepositoryProvider);

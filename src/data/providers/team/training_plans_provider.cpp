@@ -47,7 +47,7 @@ Task<std::vector<TrainingPlan>> loadPlans(Ref& ref, QString teamId)
     const std::shared_ptr<RemoteTeamRepository> remote = ref.read(remoteTeamRepositoryProvider);
     const std::shared_ptr<TrainingPlanService> service = ref.read(trainingPlanServiceProvider);
     const std::shared_ptr<LocalTrainingPlanRepository> cache
-        = ref.read(localTrainingPlanRepository);
+        = ref.read(localTrainingPlanRepositoryProvider);
     const std::shared_ptr<GskManager> keys = ref.notifier(gskManagerProvider);
     std::vector<TrainingPlan> plans;
     bool loaded = false;

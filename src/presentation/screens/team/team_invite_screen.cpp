@@ -34,7 +34,6 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -410,23 +409,14 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
     column->addWidget(new InvitationTile(invitation, DateTime::now(), false, {}, {}, card));
-    column->addWidget(teamLabel(teamText("team.inviteLink"), theme.texts.labelLarge, card));
-    auto* linkRow = new QHBoxLayout;
-    auto* field = new QLineEdit(link, card);
-    field->setObjectName(QStringLiteral("inviteLinkField"));
-    field->setReadOnly(true);
-    field->setAccessibleName(teamText("team.inviteLink"));
-    field->setCursorPosition(0);
-    linkRow->addWidget(field, 1);
-    QPushButton* copy = teamButton(teamText("team.copyLink"), "outlined", card);
-    copy->setIcon(iconOfGlyph(team_icons::copy, theme.scheme.onSurface, 18));
-    copy->setObjectName(QStringLiteral("copyInviteLink"));
-    QObject::connect(copy, &QPushButton::clicked, this, [this, link] {
-        QApplication::clipboard()->setText(link);
-        AppSnack::of(this).show(AppSnackKind::info, teamText("team.inviteLinkCopied"));
-    });
-    linkRow->addWidget(copy);
-    column->addLayout(linkRow);
+    // The link field of the sharing screens: its label on the outline, the copy button inside.
+    column->addWidget(new ShareLinkField(
+        teamText("team.inviteLink"), link, team_icons::link,
+        [this, link] {
+            QApplication::clipboard()->setText(link);
+            AppSnack::of(this).show(AppSnackKind::info, teamText("team.inviteLinkCopied"));
+        },
+        card));
     QPushButton* share = teamButton(teamText("general.share"), card);
     share->setIcon(iconOfGlyph(team_icons::share, theme.scheme.onPrimary, 20));
     const QString shareText = inviteShareText(teamName, link);

@@ -94,6 +94,13 @@ public:
         m_spread = spread;
         invalidate();
     }
+    // Puts each line's free width between its items, none before the first or after the last:
+    // two items on a line stand at its two ends.
+    void setSpaceBetween(bool between)
+    {
+        m_between = between;
+        invalidate();
+    }
     // Sets each line against the end (right) edge instead of the start.
     void setAlignEnd(bool end)
     {
@@ -133,16 +140,18 @@ private:
             if (apply) {
                 const int count = int(end - first);
                 int widths = used - m_spacing * (count - 1);
-                const int gap = m_spread ? std::max(0, rect.width() - widths) / (count + 1) : 0;
-                int x = rect.x() + gap;
-                if (m_end && !m_spread)
+                const int free = std::max(0, rect.width() - widths);
+                const bool between = m_between && count > 1;
+                const int gap = m_spread ? free / (count + 1) : between ? free / (count - 1) : 0;
+                int x = rect.x() + (between ? 0 : gap);
+                if (m_end && !m_spread && !between)
                     x = rect.x() + std::max(0, rect.width() - used);
                 for (std::size_t i = first; i < end; ++i) {
                     const QSize hint = shown[i]->sizeHint();
                     const int width = std::min(hint.width(), rect.width());
                     const int top = m_centred ? y + (line - hint.height()) / 2 : y;
                     shown[i]->setGeometry(QRect(QPoint(x, top), QSize(width, hint.height())));
-                    x += width + (m_spread ? gap : m_spacing);
+                    x += width + (m_spread || between ? gap : m_spacing);
                 }
             }
             y += line;
@@ -157,6 +166,7 @@ private:
     int m_spacing;
     int m_lineSpacing;
     bool m_spread = false;
+    bool m_between = false;
     bool m_end = false;
     bool m_centred = false;
     mutable int m_hfwWidth = -1;

@@ -8,6 +8,7 @@
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/study_board_layout.h"
 #include "presentation/painting/study_framing.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/contrast_card.h"
@@ -508,20 +509,29 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
                 column->addWidget(actions);
         return;
     }
-    // The inline form, beside the caller's button.
+    // The inline form: the link at the start, the caller's button at the end of the line, or
+    // under the link where both do not fit.
     column->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    auto* line = new QWidget(this);
+    auto* wrap = new WrapLayout(line, 8, 6);
+    wrap->setSpaceBetween(true);
+    wrap->setCentredOnLines(true);
+    auto* link = new QWidget(line);
+    link->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(link);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, m_inputs.still, this));
+    row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, m_inputs.still, link));
     row->addWidget(SharingParts::label(SharingParts::text("sharing.viewerPreviewLabel"),
-        currentTheme().accentText(), 13, 600, this));
-    auto* chevron = new IconLabel(ShellIcons::chevronRight, 16, this);
+        currentTheme().accentText(), 13, 600, link));
+    auto* chevron = new IconLabel(ShellIcons::chevronRight, 16, link);
     chevron->setColor(currentTheme().accentText());
     row->addWidget(chevron);
-    row->addStretch(1);
-    m_inputs.trailing->setParent(this);
-    row->addWidget(m_inputs.trailing);
-    column->addLayout(row);
+    wrap->addWidget(link);
+    m_link = link;
+    m_inputs.trailing->setParent(line);
+    wrap->addWidget(m_inputs.trailing);
+    column->addWidget(line);
     if (clipping) {
         auto* warning = new QWidget(this);
         warning->setObjectName(QStringLiteral("viewer_preview_clip_box"));
@@ -544,9 +554,12 @@ void ViewerPreviewPanel::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    // Only the row with the still opens the sheet, not the framing actions beneath.
-    if (m_fit == FrameFit::clips
-        && event->position().toPoint().y() > (m_inputs.trailing ? 44 : 120))
+    const QPoint at = event->position().toPoint();
+    // Only the link, or the card's row with the still, opens the sheet, not the framing actions
+    // beneath.
+    if (m_link && !QRect(m_link->mapTo(this, QPoint()), m_link->size()).contains(at))
+        return;
+    if (!m_link && m_fit == FrameFit::clips && at.y() > 120)
         return;
     if (m_inputs.onOpen)
         m_inputs.onOpen();
@@ -751,12 +764,13 @@ Task<std::optional<PreviewExit>> openSheet(QWidget* context, Strategy strategy,
     // The preview's height follows the window the sheet opens over (its "screen" here).
     if (const QWidget* over = context->window(); over && over->height() > 0)
         sheet->preview()->setFixedHeight(int(std::clamp(0.5 * over->height(), 220.0, 520.0)));
-    // The preview runs once the sheet is up; until then, and if it closes first, a still.
-    Scheduler::current().addPostFrameCallback([shownSheet] {
-        if (*shownSheet && (*shownSheet)->isVisible())
+    Task<std::any> asking = showAppSheet(context, sheet);
+    // The preview runs once the sheet's entrance has settled; until then, and for good when it
+    // closes first, a still.
+    routeSettled(sheet).then([shownSheet](const Task<bool>& settled) {
+        if (!settled.error() && settled.result() && *shownSheet && (*shownSheet)->isVisible())
             (*shownSheet)->settle();
     });
-    Task<std::any> asking = showAppSheet(context, sheet);
     const std::any chosen = co_await asking;
     if (const auto* exit = std::any_cast<PreviewExit>(&chosen))
         co_return *exit;

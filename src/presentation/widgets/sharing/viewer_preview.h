@@ -144,6 +144,8 @@ protected:
 private:
     Inputs m_inputs;
     FrameFit m_fit;
+    // The inline form's link: only it opens the sheet.
+    QWidget* m_link = nullptr;
 };
 
 // "Automatic framing" (when `onReset` is given) and "Adjust framing" (when `onAdjust` is),

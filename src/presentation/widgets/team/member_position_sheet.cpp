@@ -1,4 +1,5 @@
 #include "presentation/widgets/team/member_position_sheet.h"
+#include "presentation/theme/rounded_clip.h"
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/accessible_forms.h"
@@ -179,6 +180,8 @@ MemberPositionSheet::MemberPositionSheet(state::ProviderContainer& container, Te
     }
     groupsColumn->addStretch(1);
     area->setWidget(list);
+    // The list scrolls on the sheet's own ground.
+    leaveScrollUnpainted(area);
     column->addWidget(area, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace velmora::testing {
@@ -220,6 +223,8 @@ TEST_F(ViewerPreviewTest, TheSheetOnDemandSwitchesDevicesAndRunsOnceItIsUp)
     ASSERT_TRUE(gate());
     auto* sheet = test::shownPreviewSheet();
     ASSERT_TRUE(sheet);
+    // Past the sheet's entrance.
+    advance(std::chrono::milliseconds(300));
     EXPECT_TRUE(sheet->preview()->animates()) << "the player runs once the sheet is up";
     EXPECT_EQ(sheet->preview()->device(), PreviewDevice::phone);
     click(SettingsScreenTest::shown(gate(), QStringLiteral("Desktop")));
@@ -235,6 +240,79 @@ TEST_F(ViewerPreviewTest, TheSheetOnDemandSwitchesDevicesAndRunsOnceItIsUp)
     EXPECT_EQ(await(storage->metadata().getValue<bool>(
                   QStringLiteral("viewer_preview_intro_seen_guest"))),
         std::nullopt);
+}
+
+// The inline panel keeps its link at the start and the caller's button at the end of one line
+// where both fit, and wraps the button under the link where they do not.
+TEST_F(ViewerPreviewTest, TheInlinePanelWrapsItsButtonUnderTheLinkWhenNarrow)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    for (const int width : { 480, 220 }) {
+        SCOPED_TRACE(width);
+        QWidget ground;
+        auto* trailing = new QPushButton(QStringLiteral("What's the difference?"));
+        auto* panel = new ViewerPreviewPanel(
+            { .strategy = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {}),
+                .onOpen = [] {},
+                .trailing = trailing },
+            &ground);
+        const int high = panel->hasHeightForWidth() ? panel->heightForWidth(width)
+                                                    : panel->sizeHint().height();
+        panel->setGeometry(0, 0, width, high);
+        ground.resize(width, high);
+        ground.show();
+        settle();
+        QWidget* link = shown(panel, QStringLiteral("What they'll see"));
+        ASSERT_TRUE(link);
+        const QRect linkAt(link->mapTo(panel, QPoint()), link->size());
+        const QRect buttonAt(trailing->mapTo(panel, QPoint()), trailing->size());
+        EXPECT_LE(buttonAt.right(), width - 1) << "the button stays inside the panel";
+        EXPECT_GE(buttonAt.width(), trailing->sizeHint().width()) << "never squeezed";
+        EXPECT_GE(linkAt.width(), link->sizeHint().width()) << "never squeezed";
+        EXPECT_FALSE(linkAt.intersects(buttonAt));
+        if (width == 480) {
+            EXPECT_EQ(buttonAt.right(), width - 1) << "at the line's end";
+            EXPECT_LT(buttonAt.top(), linkAt.bottom());
+        } else {
+            EXPECT_GT(buttonAt.top(), linkAt.top()) << "on a line of its own";
+            EXPECT_LE(buttonAt.bottom(), high - 1);
+        }
+    }
+}
+
+// The sheet's entrance shows the still; the player starts only once the sheet has come up, and
+// never when it is closed during its entrance.
+TEST_F(ViewerPreviewTest, ThePreviewRunsOnlyOnceTheSheetsEntranceHasSettled)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    for (const bool closedEarly : { false, true }) {
+        SCOPED_TRACE(closedEarly ? "closed during the entrance" : "left open");
+        Task<void> shown = showViewerPreviewSheet(topPage(), PreviewDestination::link, {}, {},
+            test::samplePlay(QStringLiteral("rugby"), rugbyField(), {}));
+        drainMicrotasks();
+        scheduler().runFrame();
+        drainMicrotasks();
+        auto* sheet = test::shownPreviewSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(sheet->preview()->animates()) << "a still while the sheet comes up";
+        const QPointer<ViewerPreviewSheet> held(sheet);
+        if (closedEarly) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(sheet, &escape);
+            drainMicrotasks();
+        }
+        advance(std::chrono::milliseconds(600));
+        if (closedEarly) {
+            EXPECT_TRUE(!held || !held->preview()->animates());
+        } else {
+            ASSERT_TRUE(held);
+            EXPECT_TRUE(held->preview()->animates()) << "the player runs once the sheet is up";
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(held.data(), &escape);
+        }
+        settle();
+        EXPECT_TRUE(shown.isReady());
+    }
 }
 
 } // namespace

@@ -92,6 +92,7 @@
 #include "support/drawn_contrast.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -385,6 +386,16 @@ AuthState signedInAnn()
 
 class TeamScreens : public SettingsScreenTest {
 protected:
+    // The invite page of the Falcons, which hold one open one-use player invitation.
+    TeamInviteScreen* openInvitePageWithOneInvitation()
+    {
+        initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+        invitations = { invitation(QStringLiteral("mine"), TeamRole::player, 0, 1, 24h * 6) };
+        open(QStringLiteral("/team"));
+        router->push(QStringLiteral("/team/invite"));
+        settle();
+        return findWidget<TeamInviteScreen>(host.get());
+    }
     // Switches the interface language, waiting until it is in place.
     void switchTo(i18n::AppLocale locale)
     {
@@ -1325,12 +1336,7 @@ TEST_F(TeamScreens, AJoinWithoutTokenReadsAsExpiredAndTheGateKeepsTheTokenOutOfL
 // A link shown below the fold comes into view over 300 ms, not in one jump.
 TEST_F(TeamScreens, AShownLinkCardScrollsIntoViewOverAMoment)
 {
-    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
-    invitations = { invitation(QStringLiteral("mine"), TeamRole::player, 0, 1, 24h * 6) };
-    open(QStringLiteral("/team"));
-    router->push(QStringLiteral("/team/invite"));
-    settle();
-    auto* invite = findWidget<TeamInviteScreen>(host.get());
+    TeamInviteScreen* invite = openInvitePageWithOneInvitation();
     ASSERT_NE(invite, nullptr);
     // A low window: the card reaches below it.
     host->resize(1280, 600);
@@ -1354,6 +1360,37 @@ TEST_F(TeamScreens, AShownLinkCardScrollsIntoViewOverAMoment)
     ASSERT_NE(card, nullptr);
     const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
     EXPECT_GE(top, 0) << "its top in view";
+}
+
+// The invitation's link stands in the shared link field of the sharing screens, its label on
+// the outline and its copy button inside; copying puts the link on the clipboard and says so.
+TEST_F(TeamScreens, TheInviteLinkSitsInTheSharedLinkFieldWithItsCopyButton)
+{
+    TeamInviteScreen* invite = openInvitePageWithOneInvitation();
+    ASSERT_NE(invite, nullptr);
+    const QString link = QStringLiteral("https://velmora.app/join?t=team-1#s");
+    invite->showInvitation(invitations[0], link);
+    settle();
+    auto* card = host->findChild<QWidget*>(QStringLiteral("inviteLinkCard"));
+    ASSERT_NE(card, nullptr);
+    // The field declares no meta-object of its own: look for it by its C++ type.
+    ShareLinkField* field = nullptr;
+    for (QWidget* part : card->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<ShareLinkField*>(part))
+            field = found;
+    ASSERT_NE(field, nullptr) << "the shared link field";
+    EXPECT_EQ(field->link(), link);
+    EXPECT_TRUE(shownTexts(field).contains(QStringLiteral("Invite Link")));
+    QToolButton* copy = nullptr;
+    for (QToolButton* button : field->findChildren<QToolButton*>())
+        if (button->accessibleName() == QStringLiteral("Copy Link"))
+            copy = button;
+    ASSERT_NE(copy, nullptr) << "its copy button inside the field";
+    QApplication::clipboard()->clear();
+    click(copy);
+    settle();
+    EXPECT_EQ(QApplication::clipboard()->text(), link);
+    EXPECT_EQ(snackText(), QStringLiteral("Invite link copied!"));
 }
 
 TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
@@ -3754,6 +3791,35 @@ TEST_F(MemberPositionSheets, ACardOpensTheSheetOfTheActivitysPositions)
     EXPECT_TRUE(sheet()->saveButton()->isEnabled());
     EXPECT_EQ(positionCodesInOrder(sheet()->selected()), QStringList({ "3", "10" }));
     EXPECT_NE(snackText(), QStringLiteral("Positions saved"));
+}
+
+// The positions list scrolls on the sheet's own ground: the gap between two groups reads the
+// same colour as the sheet beside the list.
+TEST_F(MemberPositionSheets, TheListScrollsOnTheSheetsGround)
+{
+    openManagement("rugby");
+    ASSERT_NE(management(), nullptr);
+    TeamMemberCard* card = management()->cardOf(QStringLiteral("user-3"));
+    ASSERT_NE(card, nullptr);
+    card->choose(QStringLiteral("assign_positions"));
+    advance(400ms);
+    ASSERT_NE(sheet(), nullptr);
+    QScrollArea* list = sheet()->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    // As the window draws it: the sheet's frame paints its ground.
+    QWidget* window = sheet()->window();
+    const QImage drawn = window->grab().toImage();
+    // Beside the title, within the sheet; and at the list's top edge, above its first heading,
+    // where nothing but the ground is drawn.
+    QWidget* title = shown(sheet(), QStringLiteral("Assign positions"));
+    ASSERT_NE(title, nullptr);
+    const QPoint besideTitle = sheet()->mapTo(
+        window, QPoint(sheet()->width() - 10, title->mapTo(sheet(), QPoint(0, 4)).y()));
+    const QPoint inList = list->viewport()->mapTo(window, QPoint(list->viewport()->width() / 2, 2));
+    const double ratio = drawn.devicePixelRatio();
+    const auto at
+        = [&](QPoint p) { return drawn.pixelColor(int(p.x() * ratio), int(p.y() * ratio)).name(); };
+    EXPECT_EQ(at(inList), at(besideTitle));
 }
 
 // A member card is one node named by its label, role and status; of what is inside it only its
