@@ -2,7 +2,6 @@
 
 #include "core/platform_errors.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -30,27 +29,6 @@ QByteArray deflateZlib(QByteArrayView data, int level)
     if (status != Z_OK)
         throw FormatError(QStringLiteral("Deflate failed: zlib status ") + QString::number(status));
     out.resize(static_cast<qsizetype>(size));
-    return out;
-}
-
-QByteArray deflateZlibSmallest(QByteArrayView data)
-{
-    // A compressor of the strongest level holds a few megabytes of tables: one per thread, kept.
-    struct Compressor {
-        libdeflate_compressor* state = libdeflate_alloc_compressor(12);
-        ~Compressor() { libdeflate_free_compressor(state); }
-    };
-    thread_local const Compressor compressor;
-    if (!compressor.state)
-        throw FormatError(QStringLiteral("Deflate could not start"));
-    const auto size = static_cast<std::size_t>(data.size());
-    QByteArray out(static_cast<qsizetype>(libdeflate_zlib_compress_bound(compressor.state, size)),
-        Qt::Uninitialized);
-    const std::size_t written = libdeflate_zlib_compress(
-        compressor.state, data.data(), size, out.data(), static_cast<std::size_t>(out.size()));
-    if (written == 0)
-        throw FormatError(QStringLiteral("Deflate failed: no room for the stream"));
-    out.resize(static_cast<qsizetype>(written));
     return out;
 }
 

@@ -14,11 +14,6 @@ inline constexpr std::size_t kMaxInflatedBytes = 4 * 1024 * 1024;
 // A zlib stream (RFC 1950) of `data` at the given level (0 to 9).
 QByteArray deflateZlib(QByteArrayView data, int level = 9);
 
-// A zlib stream (RFC 1950) of `data`, as small as libdeflate's strongest level makes it: several
-// times slower than level 9, for bytes that travel in a carrier of limited size (a link, a QR
-// code). Any zlib reader reads it. Thread-safe.
-QByteArray deflateZlibSmallest(QByteArrayView data);
-
 // The bytes of the zlib stream `stream`, inflated into an output that never grows beyond
 // `maxBytes`. Throws FormatError "Inflated payload exceeds <maxBytes> bytes" as soon as the
 // output would pass the cap (without inflating the rest), and FormatError for a broken or

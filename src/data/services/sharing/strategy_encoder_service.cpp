@@ -94,8 +94,7 @@ QByteArray StrategyEncoderService::compressedLinkPayload(const Strategy& strateg
 {
     const QByteArray payload
         = sharing::encodeToBinary(prepareStrategyForEncoding(strategy, canEdit), PayloadKind::link);
-    // The link's length limits what a QR code holds: the smallest stream any zlib reader reads.
-    return deflateZlibSmallest(payload);
+    return deflateZlib(payload, 9);
 }
 
 QString StrategyEncoderService::deepLinkOf(const Strategy& strategy, bool canEdit)

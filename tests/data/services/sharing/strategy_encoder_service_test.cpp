@@ -230,28 +230,6 @@ TEST(StrategyEncoderServiceLinks, SizeLimitIs3000CompressedBytes)
     EXPECT_TRUE(f.wellFormed);
 }
 
-TEST(StrategyEncoderServiceLinks, TheStreamIsPlainZlibNoLargerThanItsStrongestLevel)
-{
-    // Peers read links with any zlib reader: the stream must stay one, whatever compresses it.
-    const Strategy golden = goldenPlay();
-    const Strategy cases[] = { golden, golden.copyWith({ .name = QString(4000, u'n') }),
-        golden.copyWith(
-            { .objects = StrategyObjectMap {}, .frames = std::vector<TimelineFrame> {} }) };
-    for (const Strategy& play : cases) {
-        const QByteArray stream = StrategyEncoderService::compressedLinkPayload(play, true);
-        const QByteArray payload = inflateZlibCapped(stream);
-        QByteArray read(payload.size() + 1, Qt::Uninitialized);
-        uLongf size = static_cast<uLongf>(read.size());
-        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(read.data()), &size,
-                      reinterpret_cast<const Bytef*>(stream.constData()),
-                      static_cast<uLong>(stream.size())),
-            Z_OK)
-            << play.name().size();
-        EXPECT_EQ(read.left(static_cast<qsizetype>(size)), payload);
-        EXPECT_LE(stream.size(), deflateZlib(payload, 9).size()) << play.name().size();
-    }
-}
-
 TEST(StrategyEncoderServiceLinks, AFieldTheLinkCannotCarryIsRefusedNotChanged)
 {
     const testing::WithActivities activities;
