@@ -287,7 +287,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::shared_ptr<LocalTrainingPlanRepository> planCache
-        = container.read(localTrainingPlanRepository);
+        = container.read(localTrainingPlanRepositoryProvider);
     QNetworkAccessManager network;
     QNetworkRequest select(QUrl(session.standin.baseUrl()
         + QStringLiteral("/rest/v1/team_training_plans?select=*&team_id=eq.") + team.id()
