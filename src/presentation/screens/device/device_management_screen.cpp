@@ -108,7 +108,8 @@ QWidget* iconAvatar(char32_t icon, bool highlighted, QWidget* parent)
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(icon, 22, holder);
-    glyph->setColor(highlighted ? theme.scheme.primary : theme.scheme.onSurfaceVariant);
+    glyph->setColor(highlighted ? theme.readableInkOnTint(theme.scheme.primary, 40 / 255.0)
+                                : theme.scheme.onSurfaceVariant);
     line->addWidget(glyph, 0, Qt::AlignCenter);
     return holder;
 }
@@ -259,7 +260,7 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
             deviceText("devices.thisLabel"), theme.scheme.primary, theme.scaffoldBackground, this));
     if (device.isTrusted) {
         auto* verified = new IconLabel(DeviceIcons::verified, 18, this);
-        verified->setColor(DeviceColors::green);
+        verified->setColor(theme.readableInk(DeviceColors::green));
         verified->setToolTip(deviceText("devices.trusted"));
         titleLine->addWidget(verified);
     }
@@ -391,7 +392,9 @@ DeviceManagementScreen::DeviceManagementScreen(
     headerLine->setContentsMargins(16, 16, 16, 16);
     headerLine->setSpacing(16);
     auto* devicesIcon = new IconLabel(DeviceIcons::devices, 32, header);
-    devicesIcon->setColor(theme.scheme.primary);
+    // On the summary's wash of the highest container over the page.
+    devicesIcon->setColor(Tones::readableOn(theme.scheme.primary,
+        { Tones::blend(theme.scheme.surfaceContainerHighest, 0.5, theme.scaffoldBackground) }));
     headerLine->addWidget(devicesIcon);
     auto* summary = new QVBoxLayout;
     m_activeLine = deviceLabel({}, "titleMedium", header, {}, Qt::AlignLeft);
@@ -603,7 +606,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     auto* iconLine = new QHBoxLayout(iconBox);
     iconLine->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(deviceIcon(device.deviceTypeEnum()), 32, iconBox);
-    glyph->setColor(theme.scheme.primary);
+    glyph->setColor(theme.readableInkOnTint(theme.scheme.primary, 40 / 255.0));
     iconLine->addWidget(glyph, 0, Qt::AlignCenter);
     head->addWidget(iconBox);
     auto* names = new QVBoxLayout;

@@ -333,9 +333,12 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     tile->setFixedSize(40, 40);
     auto* inTile = new QHBoxLayout(tile);
     inTile->setContentsMargins(0, 0, 0, 0);
-    inTile->addWidget(
-        glyphLabel(look.icon, active ? scheme.primary : scheme.onSurfaceVariant, 22, tile), 0,
-        Qt::AlignCenter);
+    inTile->addWidget(glyphLabel(look.icon,
+                          active ? Tones::readableOn(scheme.primary,
+                              { Tones::blend(scheme.primary, 0.14, scheme.surfaceContainerHigh) })
+                                 : scheme.onSurfaceVariant,
+                          22, tile),
+        0, Qt::AlignCenter);
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -667,7 +670,7 @@ void AccessLogCompact::rebuild()
         auto* inTile = new QHBoxLayout(tile);
         inTile->setContentsMargins(0, 0, 0, 0);
         auto* icon = new IconLabel(iconOf(entry.accessType), 18, tile);
-        icon->setColor(scheme.primary);
+        icon->setColor(currentTheme().readableInkOnTint(scheme.primary, 0.12));
         icon->setObjectName(QStringLiteral("access_icon"));
         icon->setProperty("glyph", static_cast<uint>(iconOf(entry.accessType)));
         inTile->addWidget(icon, 0, Qt::AlignCenter);

@@ -286,7 +286,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
             auto* line = new QHBoxLayout;
             auto* mark
                 = new IconLabel(isOpen ? ShellIcons::help : ShellIcons::checkCircle, 16, frame);
-            mark->setColor(isOpen ? theme.scheme.error : kSuccess);
+            mark->setColor(theme.readableInk(isOpen ? theme.scheme.error : kSuccess));
             line->addWidget(mark);
             ThemeTextStyle name = theme.texts.bodyMedium;
             name.weight = 600;

@@ -207,7 +207,7 @@ public:
         actions->setHeader(title, QString());
         actions->setHeaderLeading([] {
             auto* icon = new IconLabel(kViewAgenda, 24);
-            icon->setColor(currentTheme().scheme.primary);
+            icon->setColor(currentTheme().accentText());
             return icon;
         });
         actions->setActions({
