@@ -163,10 +163,13 @@ void ViewerFrameOutlinePainter::paint(QPainter& canvas, QSizeF size) const
     const QSizeF extent = m_frame.extent();
     const QRectF r(-extent.width() / 2, -extent.height() / 2, extent.width(), extent.height());
     canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(withAlpha(m_color, m_warning ? 0.9 : 0.35), 2 / s));
+    // Sharp corners on the frame, flat ends on the brackets: each bracket stops at the corner and
+    // at its 18 pixels, and the frame's own line closes the corner square.
+    canvas.setPen(QPen(withAlpha(m_color, m_warning ? 0.9 : 0.35), 2 / s, Qt::SolidLine,
+        Qt::SquareCap, Qt::MiterJoin));
     canvas.drawRect(r);
     const double bracket = 18 / s;
-    canvas.setPen(QPen(withAlpha(m_color, 0.9), 2 / s));
+    canvas.setPen(QPen(withAlpha(m_color, 0.9), 2 / s, Qt::SolidLine, Qt::FlatCap));
     for (const QPointF corner : { r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight() }) {
         const double towardsX = corner.x() < 0 ? bracket : -bracket;
         const double towardsY = corner.y() < 0 ? bracket : -bracket;

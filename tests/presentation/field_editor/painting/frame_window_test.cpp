@@ -156,6 +156,40 @@ TEST(ViewerFrameOutline, KeepsTwoScreenPixelsAtAnyZoomAndNothingAtZero)
         blank);
 }
 
+// A corner bracket's two lines run 18 pixels from the corner, ending flat: the frame's own line
+// (fainter) closes the corner square and carries on past each bracket's inner end.
+TEST(ViewerFrameOutline, CornerBracketsEndFlatOnTheFramesSharpCorner)
+{
+    const ViewerFrame frame(QPointF(1000, 700), QSizeF(400, 300), 0.0);
+    TransformState t;
+    t.scale = 1.0;
+    const QImage image = paintOutline(ViewerFrameOutlinePainter::forFrame(
+        frame, QSizeF(2000, 1400), false, t, { Qt::red, Qt::red, Qt::white }));
+    // The frame's top-left corner is at (200, 150); its lines are 2 pixels wide.
+    const auto red = [&](int x, int y) { return image.pixelColor(x, y).red(); };
+    struct Case {
+        const char* where;
+        int x;
+        int y;
+        bool bracket;
+    };
+    const Case cases[] = {
+        { "the bracket along the top edge", 217, 149, true },
+        { "past its inner end", 218, 149, false },
+        { "the bracket down the left edge", 199, 167, true },
+        { "past its inner end", 199, 168, false },
+        { "the corner square outside both brackets", 199, 149, false },
+    };
+    for (const Case& c : cases) {
+        if (c.bracket)
+            EXPECT_GT(red(c.x, c.y), 180) << c.where;
+        else {
+            EXPECT_GT(red(c.x, c.y), 50) << c.where << ": the frame's line";
+            EXPECT_LT(red(c.x, c.y), 130) << c.where << ": no bracket";
+        }
+    }
+}
+
 TEST(ViewerFrameOutline, ClippingPlaysGetTheErrorColourAndTheTab)
 {
     const ViewerFrame frame(QPointF(1000, 700), QSizeF(800, 600), 0.0);
