@@ -305,6 +305,47 @@ TEST_F(StateContainerTest, AnExistingMembersNotifierIsFoundWithoutMakingOne)
     EXPECT_FALSE(container.exists(thumbnailFamily({ QStringLiteral("play"), 4 })));
 }
 
+const NotifierProviderFamily<Thumbnail, std::pair<QString, int>> passingThumbnailFamily {
+    Lifetime::autoDispose
+};
+
+TEST_F(StateContainerTest, AMemberIsFoundWhileItLivesAsItsFamilyGainsAndLosesMembers)
+{
+    ProviderContainer container;
+    // What a holder that looks finds for each argument, read afresh at every look.
+    std::pair<QString, int> wanted { QStringLiteral("play"), 1 };
+    std::shared_ptr<Thumbnail> found;
+    const Provider<int> looker { Lifetime::autoDispose, [&](Ref& ref) {
+                                    found = ref.existingNotifier(passingThumbnailFamily, wanted);
+                                    return 0;
+                                } };
+    const auto look = [&](int n) {
+        wanted.second = n;
+        found.reset();
+        (void)container.read(looker);
+        endStep();
+        return found;
+    };
+    EXPECT_EQ(look(1), nullptr) << "a family without members";
+    auto one = container.listen(
+        passingThumbnailFamily({ QStringLiteral("play"), 1 }), ignore<QString>());
+    auto two = container.listen(
+        passingThumbnailFamily({ QStringLiteral("play"), 2 }), ignore<QString>());
+    EXPECT_EQ(look(1), container.notifier(passingThumbnailFamily({ QStringLiteral("play"), 1 })));
+    EXPECT_EQ(look(3), nullptr);
+    one.close();
+    endStep();
+    EXPECT_EQ(look(1), nullptr) << "a disposed member";
+    EXPECT_EQ(look(2), container.notifier(passingThumbnailFamily({ QStringLiteral("play"), 2 })));
+    two.close();
+    endStep();
+    EXPECT_EQ(look(2), nullptr) << "the family's last member disposed";
+    auto again = container.listen(
+        passingThumbnailFamily({ QStringLiteral("play"), 2 }), ignore<QString>());
+    EXPECT_EQ(look(2), container.notifier(passingThumbnailFamily({ QStringLiteral("play"), 2 })))
+        << "a member made again after the family had none";
+}
+
 TEST_F(StateContainerTest, FamilyMembersAreDisposedSeparately)
 {
     ProviderContainer container;

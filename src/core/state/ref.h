@@ -124,6 +124,8 @@ public:
     std::shared_ptr<typename Family::NotifierType> existingNotifier(
         const Family& family, const typename Family::Argument& argument) const
     {
+        if (!element().core().holdsAnyOf(&family))
+            return nullptr;
         const typename Family::ArgumentBox box(argument);
         // A key that owns nothing: it lives only for the look-up.
         const internal::ProviderKey key { &family,

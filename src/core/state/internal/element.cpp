@@ -291,6 +291,11 @@ ElementBase* ContainerCore::find(const ProviderKey& key) const
     return found == m_elements.end() ? nullptr : found->second.get();
 }
 
+bool ContainerCore::holdsAnyOf(const DeclarationBase* declaration) const
+{
+    return m_holdersOf.contains(declaration);
+}
+
 const ContainerCore::Factory* ContainerCore::overrideFor(const DeclarationBase* declaration) const
 {
     const auto found = m_overrides.find(declaration);
@@ -301,7 +306,8 @@ ElementBase& ContainerCore::adopt(std::unique_ptr<ElementBase> element)
 {
     ElementBase& adopted = *element;
     const ProviderKey key = adopted.key();
-    m_elements.emplace(key, std::move(element));
+    if (m_elements.emplace(key, std::move(element)).second)
+        ++m_holdersOf[key.declaration];
     adopted.ensureBuilt();
     if (!adopted.isObserved()) {
         scheduleDisposalCheck(adopted);
@@ -392,7 +398,11 @@ void ContainerCore::disposeElement(ElementBase& element)
     eraseFirst(m_rebuildQueue, &element);
     eraseFirst(m_disposalCandidates, &element);
     const ProviderKey key = element.key();
-    m_elements.erase(key);
+    if (m_elements.erase(key) > 0) {
+        const auto holders = m_holdersOf.find(key.declaration);
+        if (--holders->second == 0)
+            m_holdersOf.erase(holders);
+    }
 }
 
 } // namespace velmora::state::internal

@@ -290,6 +290,9 @@ public:
     ~ContainerCore();
 
     ElementBase* find(const ProviderKey& key) const;
+    // Whether any holder of `declaration` exists (for a family, any member): a look over many
+    // arguments of a family without members hashes none of them.
+    bool holdsAnyOf(const DeclarationBase* declaration) const;
     const Factory* overrideFor(const DeclarationBase* declaration) const;
     // Takes a new element into the table and builds it.
     ElementBase& adopt(std::unique_ptr<ElementBase> element);
@@ -312,6 +315,7 @@ private:
     void disposeElement(ElementBase& element);
 
     std::unordered_map<ProviderKey, std::unique_ptr<ElementBase>, ProviderKeyHash> m_elements;
+    std::unordered_map<const DeclarationBase*, std::size_t> m_holdersOf;
     Overrides m_overrides;
     std::vector<ElementBase*> m_rebuildQueue;
     std::vector<ElementBase*> m_disposalCandidates;

@@ -138,7 +138,7 @@ template<typename E, typename T> Task<T> wrapped(Task<T> call, QString prefix)
             co_await call;
             co_return;
         } else {
-            co_return co_await call;
+            co_return co_await std::move(call);
         }
     } catch (const BackendQueryError& error) {
         failure = std::make_exception_ptr(
@@ -162,7 +162,7 @@ Task<Json> literalRows(std::function<RestQuery(const Json& before)> page, Json b
             co_return kept;
         const RestQuery q = page(before);
         Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), prefix);
-        const RestResult result = co_await sent;
+        const RestResult result = co_await std::move(sent);
         if (!result.rows.is_array())
             co_return kept;
         for (const Json& row : result.rows) {
@@ -186,7 +186,7 @@ Task<Json> literalRows(std::function<RestQuery(const Json& before)> page, Json b
 Task<void> changedOneRow(RestQuery query, QString prefix)
 {
     Task<RestResult> sent = wrapped<CommunityFetchException>(query.execute(), prefix);
-    const RestResult result = co_await sent;
+    const RestResult result = co_await std::move(sent);
     if (!result.rows.is_array() || result.rows.empty())
         throw CommunityFetchException(prefix + QStringLiteral("no post was changed"));
 }
@@ -195,7 +195,7 @@ Task<void> changedOneRow(RestQuery query, QString prefix)
 template<typename T> Task<T> queryErrorGives(Task<T> call, T fallback)
 {
     try {
-        co_return co_await call;
+        co_return co_await std::move(call);
     } catch (const BackendQueryError&) {
     }
     co_return fallback;
@@ -205,7 +205,7 @@ template<typename T> Task<T> queryErrorGives(Task<T> call, T fallback)
 template<typename T> Task<T> anyFailureGives(Task<T> call, T fallback)
 {
     try {
-        co_return co_await call;
+        co_return co_await std::move(call);
     } catch (...) {
     }
     co_return fallback;
@@ -369,7 +369,7 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::fetchFeedMet
             .limit(kPageSize);
         Task<RestResult> sent = wrapped<CommunityFetchException>(
             q.execute(), QStringLiteral("Failed to fetch feed: "));
-        const RestResult result = co_await sent;
+        const RestResult result = co_await std::move(sent);
         std::vector<CommunityPostMetadata> posts = metadataOf(result.rows);
         if (query.sort == CommunityFeedSort::trending)
             sortByTrendingScore(posts);
@@ -388,7 +388,7 @@ Task<std::optional<CommunityPost>> onePost(
     q.select(columns).eq(QStringLiteral("id"), utf8String(postId)).limit(1);
     Task<RestResult> sent
         = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to fetch post: "));
-    const RestResult result = co_await sent;
+    const RestResult result = co_await std::move(sent);
     if (!result.rows.is_array() || result.rows.empty())
         co_return std::nullopt;
     Task<CommunityPost> read = CommunityPost::fromDatabaseAsync(result.rows[0]);
@@ -453,7 +453,7 @@ Task<ReactionCounts> RemoteCommunityRepository::upsertReaction(QString postId)
     auto call = [client, params]() -> Task<ReactionCounts> {
         Task<Json> sent = wrappedRpc<CommunityReactionException>(
             client, QStringLiteral("upsert_reaction"), params, QStringLiteral("Failed to react: "));
-        const Json counts = co_await sent;
+        const Json counts = co_await std::move(sent);
         ReactionCounts out;
         if (counts.is_object()) {
             for (auto it = counts.begin(); it != counts.end(); ++it)
@@ -475,7 +475,7 @@ Task<OrderedMap<QString, ReactionType>> RemoteCommunityRepository::batchGetUserR
     const Json params = field("p_post_ids", textArray(postIds));
     auto call = [client, params]() -> Task<Result> {
         Task<Json> sent = client->rpc(QStringLiteral("batch_get_user_reactions"), params);
-        const Json rows = co_await sent;
+        const Json rows = co_await std::move(sent);
         Result out;
         if (!rows.is_array())
             co_return out;
@@ -505,7 +505,7 @@ Task<std::vector<TagSearchResult>> RemoteCommunityRepository::searchTags(QString
         Task<Json> sent
             = wrappedRpc<CommunityFetchException>(client, QStringLiteral("search_community_tags"),
                 params, QStringLiteral("Failed to search tags: "));
-        const Json rows = co_await sent;
+        const Json rows = co_await std::move(sent);
         std::vector<TagSearchResult> out;
         if (!rows.is_array())
             co_return out;
@@ -543,7 +543,7 @@ Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(
         };
         Task<Json> sent = literalRows(page, Json(), kAuthorRows, kAuthorSearchColumns, literal,
             QStringLiteral("Failed to search authors: "), stillWanted);
-        const Json rows = co_await sent;
+        const Json rows = co_await std::move(sent);
         std::vector<AuthorSearchResult> groups;
         OrderedMap<QString, std::size_t> indexOf;
         for (const Json& row : rows) {
@@ -608,7 +608,7 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
         Task<Json> sent
             = literalRows(page, query.cursor ? utcText(*query.cursor) : Json(), kPageSize,
                 kPostSearchColumns, text, QStringLiteral("Failed to search posts: "), stillWanted);
-        const Json kept = co_await sent;
+        const Json kept = co_await std::move(sent);
         co_return metadataOf(kept);
     };
     return m_runner.run<std::vector<CommunityPostMetadata>>(
@@ -658,7 +658,7 @@ Task<std::optional<UserProfileData>> RemoteCommunityRepository::fetchUserProfile
         .limit(1);
     Task<RestResult> sent = wrapped<CommunityFetchException>(
         q.execute(), QStringLiteral("Failed to fetch profile: "));
-    const RestResult result = co_await sent;
+    const RestResult result = co_await std::move(sent);
     if (!result.rows.is_array() || result.rows.empty())
         co_return std::nullopt;
     co_return UserProfileData::fromDatabase(result.rows[0]);
