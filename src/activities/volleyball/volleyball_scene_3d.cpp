@@ -1,5 +1,6 @@
 #include "activities/volleyball/volleyball_scene_3d.h"
 
+#include "activities/volleyball/volleyball_field_constants.h"
 #include "data/models/field_configuration.h"
 
 namespace velmora {
@@ -44,9 +45,11 @@ Perspective3DScene buildVolleyballScene3D(
     for (double y = 0; y <= W; y += 0.25)
         net.frontEdges.push_back(m.post(9, y, bottom, 2.43, mesh, 0.8));
     scene.structures.push_back(std::move(net));
+    constexpr double left = VolleyballFieldConstants::leftAttackLineX;
+    constexpr double right = VolleyballFieldConstants::rightAttackLineX;
     scene.groundZones = {
-        m.zone({ { 6, 0 }, { 9, 0 }, { 9, W }, { 6, W } }, zoneColor),
-        m.zone({ { 9, 0 }, { 12, 0 }, { 12, W }, { 9, W } }, zoneColor),
+        m.zone({ { left, 0 }, { 9, 0 }, { 9, W }, { left, W } }, zoneColor),
+        m.zone({ { 9, 0 }, { right, 0 }, { right, W }, { 9, W } }, zoneColor),
     };
     scene.groundStyle.pattern = GroundPattern::solidColor;
     scene.groundStyle.color = m.fieldColor();

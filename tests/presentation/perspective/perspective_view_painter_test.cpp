@@ -187,6 +187,52 @@ TEST(PerspectivePainterPixels, SkyGroundBandsAndLines)
     EXPECT_GT(at(0.35).lightness(), at(0.25).lightness()); // band 1
 }
 
+// A dashed arc draws one step, leaves three out, and the point left over at its end alone
+// draws nothing, not even a round cap's dot.
+TEST(PerspectivePainterPixels, ADashedArcDrawsEveryFourthStepAndNoLonePoint)
+{
+    const auto camera = cameraAt(0.1, 0.5);
+    const QSizeF size(800, 600);
+    // Eight steps over the half circle that faces the eye: steps 0-1 and 4-5 are drawn, point 8
+    // stands alone.
+    const auto sceneWith = [](bool dashed) {
+        auto scene = std::make_shared<Perspective3DScene>();
+        scene->groundStyle.pattern = GroundPattern::solidColor;
+        scene->groundStyle.color = 0xFF336633;
+        scene->arcs.push_back(PerspectiveFieldArc::arc(Position(0.2, 0.5), 0xFFFFFFFF, fieldLength,
+            fieldWidth, 3, M_PI / 2, 8, M_PI, dashed, 8));
+        return scene;
+    };
+    const auto groundAt = [](double angle) {
+        return Position(
+            0.2 + std::cos(angle) * 3 / fieldLength, 0.5 + std::sin(angle) * 3 / fieldWidth);
+    };
+    const auto screenOf
+        = [&](const Position& p) { return camera.projectToScreen(p, size)->screen.toPoint(); };
+    const auto pointAt = [&](double angle) { return screenOf(groundAt(angle)); };
+    // The middle of the straight step from point i to point i + 1.
+    const auto midAt = [&](int i) {
+        const Position a = groundAt(M_PI / 2 + i / 8.0 * M_PI);
+        const Position b = groundAt(M_PI / 2 + (i + 1) / 8.0 * M_PI);
+        return screenOf(Position((a.x() + b.x()) / 2, (a.y() + b.y()) / 2));
+    };
+    Play dashedPlay;
+    dashedPlay.scene = sceneWith(true);
+    const QImage dashed = paintOf(dashedPlay.painter(camera));
+    Play solidPlay;
+    solidPlay.scene = sceneWith(false);
+    const QImage solid = paintOf(solidPlay.painter(camera));
+    const QColor ground(0x33, 0x66, 0x33);
+    const QColor white(255, 255, 255);
+    const QPoint lone = pointAt(M_PI / 2 + M_PI);
+    EXPECT_EQ(solid.pixelColor(lone), white);
+    EXPECT_EQ(dashed.pixelColor(lone), ground);
+    for (int i : { 0, 4 })
+        EXPECT_EQ(dashed.pixelColor(midAt(i)), white) << i;
+    for (int i : { 1, 2, 3, 5, 6, 7 })
+        EXPECT_EQ(dashed.pixelColor(midAt(i)), ground) << i;
+}
+
 TEST(PerspectivePainterPixels, StripsWidenWhenNearerAndHudDot)
 {
     auto scene = std::make_shared<Perspective3DScene>();
