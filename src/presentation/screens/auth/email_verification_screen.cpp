@@ -1,5 +1,7 @@
 #include "presentation/screens/auth/email_verification_screen.h"
 
+#include "core/errors/base_exception.h"
+#include "core/network/error_text.h"
 #include "data/providers/auth_provider.h"
 #include "data/services/auth/auth_service.h"
 #include "presentation/routing/app_router.h"
@@ -21,6 +23,24 @@
 #include <QVBoxLayout>
 
 namespace velmora {
+
+namespace {
+
+// A failure as the red bar tells it: its own message when that is written for people, else the
+// plain words of its kind.
+QString shownFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        if (const std::optional<QString> message = messageForPeople(e))
+            return *message;
+    } catch (...) {
+    }
+    return userErrorText(failure);
+}
+
+} // namespace
 
 EmailVerificationScreen::EmailVerificationScreen(state::ProviderContainer& container,
     routing::AppRouter& router, std::optional<QString> email, std::optional<QString> returnPath,
@@ -185,7 +205,8 @@ Task<void> EmailVerificationScreen::resendEmail()
         if (!shown)
             co_return;
         m_sending = false;
-        const ResendRefusal refusal = resendRefusal(failureText(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        const ResendRefusal refusal = resendRefusal(failureText(failure), shownFailure(failure));
         if (refusal.wait)
             startCooldown(*refusal.wait);
         else
@@ -195,7 +216,7 @@ Task<void> EmailVerificationScreen::resendEmail()
 }
 
 EmailVerificationScreen::ResendRefusal EmailVerificationScreen::resendRefusal(
-    const QString& failure)
+    const QString& failure, const std::optional<QString>& shown)
 {
     if (const std::optional<int> wait = parseRateLimitSeconds(failure)) {
         return { AppSnackKind::warning,
@@ -211,7 +232,8 @@ EmailVerificationScreen::ResendRefusal EmailVerificationScreen::resendRefusal(
             Scheduler::Milliseconds { 8000 }, std::nullopt };
     }
     return { AppSnackKind::error,
-        browserText("auth.emailVerification.sendError", { { QStringLiteral("error"), failure } }),
+        browserText("auth.emailVerification.sendError",
+            { { QStringLiteral("error"), shown.value_or(failure) } }),
         std::nullopt, std::nullopt };
 }
 

@@ -44,7 +44,11 @@ public:
         std::optional<Scheduler::Milliseconds> duration;
         std::optional<int> wait;
     };
-    static ResendRefusal resendRefusal(const QString& failure);
+    // `failure` is the failure's text form, which the backend's wait and refusal are read
+    // from; `shown` is what the red bar tells (the failure's text for people), `failure` when
+    // not given.
+    static ResendRefusal resendRefusal(
+        const QString& failure, const std::optional<QString>& shown = std::nullopt);
     static void registerRoute();
 
 protected:

@@ -211,7 +211,7 @@ Task<void> SettingsDataSection::clearCache()
     message->setWordWrap(true);
     dialog->column()->addWidget(message);
     QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
-    QPushButton* clear = dialog->addButton(settingsText("settings.dataSection.clear"), true);
+    QPushButton* clear = dialog->addRaisedButton(settingsText("settings.dataSection.clear"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
     QObject::connect(clear, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
     const auto shown = stillShown();

@@ -161,7 +161,9 @@ private:
         text->setWordWrap(true);
         dialog->column()->addWidget(text);
         QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
-        QPushButton* reset = dialog->addButton(settingsText("settings.aboutSection.reset"), true);
+        const QString resetLabel = settingsText("settings.aboutSection.reset");
+        QPushButton* reset
+            = resetKind ? dialog->addButton(resetLabel, true) : dialog->addRaisedButton(resetLabel);
         if (resetKind)
             reset->setProperty("buttonKind", QString::fromLatin1(resetKind));
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });

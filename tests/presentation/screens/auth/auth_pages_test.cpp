@@ -477,6 +477,31 @@ TEST_F(AuthPagesTest, VerificationCountsDownAndReadsTheBackendsWait)
     EXPECT_EQ(location(), "/auth");
 }
 
+// The red bar tells the failure in words for people: the wait and the refused address are read
+// from its full text form, but no class name or code reaches the bar.
+TEST_F(AuthPagesTest, AFailedResendTellsItsFailureWithoutClassOrCode)
+{
+    // No address in the route and nobody signed in: nothing to send to.
+    open(QStringLiteral("/auth/verify-email"));
+    auto* screen = page<EmailVerificationScreen>();
+    ASSERT_NE(screen, nullptr);
+    advance(60000ms);
+    click(screen->resendButton());
+    const QString shown = snackText();
+    EXPECT_EQ(
+        shown, QStringLiteral("Failed to send email: No email address available for verification"));
+    for (const char* code : { "Exception", "Error:", "(Code: ", "NO_EMAIL" })
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(code))) << shown.toStdString();
+    EXPECT_TRUE(screen->resendButton()->isEnabled()) << "no wait was asked for";
+
+    // A text form that names the backend's wait still restarts the countdown, whatever is shown.
+    const EmailVerificationScreen::ResendRefusal wait = EmailVerificationScreen::resendRefusal(
+        QStringLiteral("AuthenticationException: you can only request this after 12 seconds."),
+        QStringLiteral("Operation failed. Please try again."));
+    EXPECT_EQ(wait.wait, 12);
+    EXPECT_EQ(wait.text, QStringLiteral("Please wait 12 seconds before resending"));
+}
+
 TEST_F(AuthPagesTest, TheBackendsWaitReadsOnAnOrangeBarAndARefusedAddressStaysEightSeconds)
 {
     using Refusal = EmailVerificationScreen::ResendRefusal;

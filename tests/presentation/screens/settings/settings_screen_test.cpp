@@ -922,7 +922,7 @@ TEST_F(SettingsPage, SecurityCardFollowsTheAccountAndItsKeys)
 }
 
 // Each question's answering button is of its own kind: the grave ones red, the raised ones of
-// no kind at all (the theme's default button).
+// the raised ("elevated") kind, drawn with their shadow under them.
 TEST_F(SettingsPage, TheQuestionsAnsweringButtonsAreOfTheirKinds)
 {
     overrideWith(canUseBiometricsProvider.overrideWithValue(true));
@@ -933,12 +933,12 @@ TEST_F(SettingsPage, TheQuestionsAnsweringButtonsAreOfTheirKinds)
     const struct {
         const char* row;
         const char* button;
-        const char* kind; // none: the raised default
+        const char* kind;
     } cases[] = {
-        { "Clear Cache", "Clear", nullptr },
+        { "Clear Cache", "Clear", "elevated" },
         { "Reset App", "Reset Everything", "destructive" },
         { "Reset Onboarding", "Reset", "filled" },
-        { "Reset Tutorial", "Reset", nullptr },
+        { "Reset Tutorial", "Reset", "elevated" },
         { "Delete Account", "Delete My Account", "destructive" },
         { "Quick Unlock", "Disable", "filled" },
     };
@@ -953,7 +953,9 @@ TEST_F(SettingsPage, TheQuestionsAnsweringButtonsAreOfTheirKinds)
         auto* button = qobject_cast<QPushButton*>(shown(host.get(), QString::fromUtf8(c.button)));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->property("buttonKind").toString(), QString::fromLatin1(c.kind));
-        EXPECT_EQ(button->property("buttonKind").isValid(), c.kind != nullptr);
+        // A sheet of the button's own would keep the theme from drawing it raised, its shadow
+        // included.
+        EXPECT_EQ(button->styleSheet().isEmpty(), QByteArray(c.kind) == "elevated");
         auto* cancel = qobject_cast<QPushButton*>(shown(host.get(), QStringLiteral("Cancel")));
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(cancel->property("buttonKind").toString(), "text");

@@ -74,6 +74,17 @@ QPushButton* BrowserDialogFrame::addButton(const QString& label, bool emphasised
     return button;
 }
 
+QPushButton* BrowserDialogFrame::addRaisedButton(const QString& label)
+{
+    auto* button = new QPushButton(label, this);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    // No sheet of its own: the theme draws the raised kind and its shadow.
+    button->setProperty("buttonKind", QStringLiteral("elevated"));
+    m_buttons->addWidget(button);
+    return button;
+}
+
 QPushButton* BrowserDialogFrame::button(const QString& label) const
 {
     for (QPushButton* button : findChildren<QPushButton*>()) {

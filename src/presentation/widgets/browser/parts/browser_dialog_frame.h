@@ -26,6 +26,8 @@ public:
     void setTitleIcon(char32_t glyph, const QColor& color);
     // A button of the bottom row; `emphasised` draws it filled.
     QPushButton* addButton(const QString& label, bool emphasised = false, bool destructive = false);
+    // An action of the theme's raised ("elevated") kind, with its shadow.
+    QPushButton* addRaisedButton(const QString& label);
     QPushButton* button(const QString& label) const;
     // The bottom row's buttons centred instead of at the end.
     void centreButtons();
