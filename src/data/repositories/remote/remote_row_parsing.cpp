@@ -126,12 +126,21 @@ QString bytesToBase64(const Json& value)
             throw FormatError(QStringLiteral("Odd number of hex digits in a byte column"));
         QString out;
         out.reserve(digits.size() / 2);
+        // Two hex digits a byte, nothing else: a number parser would also take a sign or a
+        // blank ("+f", " f") and give a wrong byte instead of failing.
+        const auto hexValue = [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= u'0' && u <= u'9' ? u - u'0'
+                : u >= u'a' && u <= u'f'  ? u - u'a' + 10
+                : u >= u'A' && u <= u'F'  ? u - u'A' + 10
+                                          : -1;
+        };
         for (qsizetype i = 0; i < digits.size(); i += 2) {
-            bool ok = false;
-            const int code = digits.mid(i, 2).toInt(&ok, 16);
-            if (!ok)
+            const int high = hexValue(digits[i]);
+            const int low = hexValue(digits[i + 1]);
+            if (high < 0 || low < 0)
                 throw FormatError(QStringLiteral("Invalid hex digits in a byte column"));
-            out.append(QChar(code));
+            out.append(QChar(high * 16 + low));
         }
         return out;
     }

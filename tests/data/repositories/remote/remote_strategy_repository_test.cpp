@@ -90,6 +90,10 @@ TEST(RemoteRowParsing, ByteColumnsInTheirThreeForms)
         EXPECT_EQ(bytesToBase64(c.value), QString::fromLatin1(c.expected)) << c.value.dump();
     EXPECT_THROW(bytesToBase64("\\x616"), FormatError);
     EXPECT_THROW(bytesToBase64("\\x6g"), FormatError);
+    // A sign or a blank is not a hex digit either.
+    for (const char* notHex : { "\\x+f", "\\x f", "\\x-1", "\\x6162+1" })
+        EXPECT_THROW(bytesToBase64(notHex), FormatError) << notHex;
+    EXPECT_EQ(bytesToBase64("\\x4A4b"), QStringLiteral("JK"));
     EXPECT_THROW(bytesToBase64(Json(7)), ArgumentError);
     EXPECT_THROW(bytesToBase64(Json()), ArgumentError);
 }
