@@ -239,8 +239,9 @@ QSize TimelineHeaderWidget::sizeHint() const
 
 void TimelineHeaderWidget::buildExpandedRow()
 {
+    // The ends that can still scroll glow in the accent colour.
     m_buttons.emplace(
-        this, [] { return EditorChrome::editorTimelineColor(currentTheme()); }, true);
+        this, [] { return EditorChrome::accent(currentTheme().scheme); }, true);
     m_scroller = m_buttons->scroller();
     m_scroller->setObjectName(QStringLiteral("header_scroller"));
     m_scroller->setAttribute(Qt::WA_TranslucentBackground);

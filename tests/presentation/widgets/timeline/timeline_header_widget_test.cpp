@@ -7,6 +7,8 @@
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/field_editor/perspective_view_state.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
@@ -328,6 +330,18 @@ TEST_F(TimelineHeaderTest, FadesShowOnlyAtTheEndsThatCanStillScroll)
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(header->showLeftFade());
     EXPECT_FALSE(header->showRightFade());
+    // The fade at the left end is the accent colour, not the bar's own.
+    {
+        const QImage image = header->grab().toImage();
+        const QColor edge = image.pixelColor(0, image.height() / 2);
+        const auto distance = [&](const QColor& c) {
+            return std::abs(edge.red() - c.red()) + std::abs(edge.green() - c.green())
+                + std::abs(edge.blue() - c.blue());
+        };
+        const AppTheme& theme = currentTheme();
+        EXPECT_LT(distance(EditorChrome::accent(theme.scheme)),
+            distance(EditorChrome::editorTimelineColor(theme)));
+    }
     wheel(100000);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_FALSE(header->showLeftFade());
