@@ -1141,6 +1141,27 @@ TEST_F(VideoLayerTest, TheTrimStripKeepsAnOpenSpanByDragAndByTypedTimes)
     strip.dragHandle(Side::start, -50);
     EXPECT_EQ(trim(), (Trim { 0, 45'000 }));
 
+    // By the pointer: a click beside the start grip changes nothing, a move drags it.
+    {
+        const auto mouse = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+            const QPointF at(x, 20);
+            QMouseEvent event(type, at, strip.track()->mapToGlobal(at),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(strip.track(), &event);
+        };
+        mouse(QEvent::MouseButtonPress, 32, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, 32, Qt::NoButton);
+        EXPECT_EQ(trim(), (Trim { 0, 45'000 })) << "a click is no drag";
+        mouse(QEvent::MouseButtonPress, 32, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 22 + usable / 4, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, 22 + usable / 4, Qt::NoButton);
+        EXPECT_EQ(trim(), (Trim { 15'000, 45'000 }));
+        mouse(QEvent::MouseButtonPress, 22 + usable / 4, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 0, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, 0, Qt::NoButton);
+        EXPECT_EQ(trim(), (Trim { 0, 45'000 }));
+    }
+
     // Typed times, on a video of 90 s.
     container.notifier(youtubePlaybackProvider)->onReady(0, 90'000);
     settle();
