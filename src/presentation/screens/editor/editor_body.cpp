@@ -464,8 +464,8 @@ void EditorBody::mountTimeline()
     commands.onToggleBranchView = [this] { m_strip->toggleBranchView(); };
     commands.onToggleFullscreen = [this] { m_state->toggleFullscreenAnimation(); };
     commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
+    // Keeps its own object name: the lessons find header and strip together by it.
     m_header = new TimelineHeaderWidget(container(), std::move(commands), m_area);
-    m_header->setObjectName(QStringLiteral("timeline_header"));
     // The header casts the panel shadow upward, over the canvas.
     m_headerShadow = new PanelShadow(
         m_header, m_area, EditorChrome::editorPanelShadow(QPointF(0, -4), 4.0), 12);
