@@ -11,6 +11,8 @@
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -315,6 +317,57 @@ TEST_F(StripTest, TheAddTileFollowsQuickReactionPresetAndReadOnly)
         }
         EXPECT_EQ(store->currentBranchFrameCount(), c.framesAfterTap);
     }
+}
+
+// A label wider than the tile (French "Ajouter une image") is shown whole: icon and label shrink
+// together, as in English they keep their size.
+TEST_F(StripTest, AnAddTileLabelTooWideShrinksWithItsIconInsteadOfBeingCut)
+{
+    const auto switchTo = [](i18n::AppLocale locale) {
+        i18n::registerBuiltInLanguages();
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 50 && !done.isReady(); ++i) {
+            drainMicrotasks();
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(done.isReady());
+    };
+    // The width of the icon's ink: the rows above the label, inside the dashed border.
+    const auto iconInk = [this] {
+        const QImage tile = strip->addTile()->grab().toImage();
+        const QColor ground = tile.pixelColor(6, 20);
+        int left = tile.width();
+        int right = -1;
+        for (int y = 8; y < 34; ++y)
+            for (int x = 4; x < tile.width() - 4; ++x) {
+                const QColor c = tile.pixelColor(x, y);
+                const int d = std::abs(c.red() - ground.red())
+                    + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue());
+                if (d > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        return right - left + 1;
+    };
+    load(2);
+    makeStrip();
+    ASSERT_NE(strip->addTile(), nullptr);
+    const int english = iconInk();
+    EXPECT_GT(english, 10);
+    switchTo(i18n::AppLocale::fr);
+    delete strip;
+    makeStrip();
+    QWidget* tile = strip->addTile();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Ajouter une image"));
+    ASSERT_GT(QFontMetricsF(currentTheme().texts.labelSmall.font())
+                  .horizontalAdvance(tile->accessibleName()),
+        tile->width() - 8)
+        << "the French label is wider than the tile";
+    const int french = iconInk();
+    switchTo(i18n::AppLocale::en);
+    EXPECT_LT(french, english - 2) << "the icon shrinks with the label";
 }
 
 TEST_F(StripTest, VisibilityDotsFollowTheOneSelectedAnnotation)
