@@ -11,8 +11,6 @@
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
-#include "i18n/languages.h"
-#include "i18n/locale_settings.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -20,6 +18,7 @@
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/app_language.h"
 #include "support/image_difference.h"
 #include "timeline_test_support.h"
 
@@ -323,15 +322,6 @@ TEST_F(StripTest, TheAddTileFollowsQuickReactionPresetAndReadOnly)
 // together, as in English they keep their size.
 TEST_F(StripTest, AnAddTileLabelTooWideShrinksWithItsIconInsteadOfBeingCut)
 {
-    const auto switchTo = [](i18n::AppLocale locale) {
-        i18n::registerBuiltInLanguages();
-        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
-        for (int i = 0; i < 50 && !done.isReady(); ++i) {
-            drainMicrotasks();
-            QApplication::processEvents();
-        }
-        ASSERT_TRUE(done.isReady());
-    };
     // The width of the icon's ink: the rows above the label, inside the dashed border.
     const auto iconInk = [this] {
         const QImage tile = strip->addTile()->grab().toImage();
@@ -355,7 +345,7 @@ TEST_F(StripTest, AnAddTileLabelTooWideShrinksWithItsIconInsteadOfBeingCut)
     ASSERT_NE(strip->addTile(), nullptr);
     const int english = iconInk();
     EXPECT_GT(english, 10);
-    switchTo(i18n::AppLocale::fr);
+    testing::switchAppLanguage(i18n::AppLocale::fr, scheduler);
     delete strip;
     makeStrip();
     QWidget* tile = strip->addTile();
@@ -366,7 +356,7 @@ TEST_F(StripTest, AnAddTileLabelTooWideShrinksWithItsIconInsteadOfBeingCut)
         tile->width() - 8)
         << "the French label is wider than the tile";
     const int french = iconInk();
-    switchTo(i18n::AppLocale::en);
+    testing::switchAppLanguage(i18n::AppLocale::en, scheduler);
     EXPECT_LT(french, english - 2) << "the icon shrinks with the label";
 }
 
