@@ -6,6 +6,7 @@
 #include "presentation/theme/floating_label.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 
 #include <QComboBox>
@@ -50,6 +51,8 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
     m_field->setPlaceholderText(options.hintText.value_or(browserText("strategies.enterName")));
     FloatingLabel::attach(m_field, browserText("strategies.strategyName"));
     m_field->selectAll();
+    // As every form field: the basic editing keys stay in the field.
+    TextInputFix::attach(m_field, {});
     auto* fieldColumn = new QVBoxLayout;
     fieldColumn->setSpacing(4);
     fieldColumn->addWidget(m_field);

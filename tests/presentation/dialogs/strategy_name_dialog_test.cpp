@@ -2,6 +2,7 @@
 #include "presentation/dialogs/half_field_sports.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/theme/floating_label.h"
+#include "presentation/widgets/common/text_input_fix.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -55,6 +58,10 @@ TEST(StrategyNameDialogTest, TheFieldIsLabelledAndCountsItsFiftyCharacters)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->label(), QStringLiteral("Strategy name"));
     EXPECT_EQ(dialog.nameField()->accessibleName(), QStringLiteral("Strategy name"));
+    const QObjectList helpers = dialog.nameField()->children();
+    EXPECT_TRUE(std::any_of(helpers.begin(), helpers.end(), [](QObject* o) {
+        return dynamic_cast<TextInputFix*>(o) != nullptr;
+    })) << "the name field wears the text input fix";
     auto* counter = dialog.findChild<QLabel*>(QStringLiteral("strategyNameCounter"));
     ASSERT_TRUE(counter);
     EXPECT_EQ(counter->text(), QStringLiteral("60/50")) << "a longer stored name is kept";

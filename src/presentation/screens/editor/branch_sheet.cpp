@@ -27,7 +27,8 @@ public:
     {
         setObjectName(QStringLiteral("branch_sheet"));
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 12, 0, 0);
+        // The branch view's own rounded top is the sheet's edge, just under its outline.
+        layout->setContentsMargins(0, 1, 0, 0);
     }
 
 protected:

@@ -464,6 +464,7 @@ void EditorBody::mountTimeline()
     commands.onToggleBranchView = [this] { m_strip->toggleBranchView(); };
     commands.onToggleFullscreen = [this] { m_state->toggleFullscreenAnimation(); };
     commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
+    // Keeps its own object name: the lessons find header and strip together by it.
     m_header = new TimelineHeaderWidget(container(), std::move(commands), m_area);
     // The header casts the panel shadow upward, over the canvas.
     m_headerShadow = new PanelShadow(

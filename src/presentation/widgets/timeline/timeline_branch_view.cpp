@@ -411,8 +411,11 @@ TimelineBranchView::TimelineBranchView(
     auto* handle = new QWidget(this);
     handle->setObjectName(QStringLiteral("drag_handle"));
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                              .arg(EditorChrome::editorHandleFill(currentTheme()).name()));
+    // Seen on the panel's own colour, as a grip should be.
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;")
+            .arg(timeline_internal::faded(currentTheme().scheme.onSurfaceVariant, 0.4)
+                     .name(QColor::HexArgb)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto* header = new QWidget(this);

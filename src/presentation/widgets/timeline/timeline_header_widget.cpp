@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -222,6 +223,9 @@ TimelineHeaderWidget::TimelineHeaderWidget(
     buildCollapsedRow();
     m_animationListener = m_animation.addListener([this] { onAnimation(); });
     setFixedHeight(expandedHeight);
+    // The bar's vertical drags count also when they start on one of its buttons.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->installEventFilter(this);
     // A click on a command leaves the keys with the canvas.
     tabFocusOnlyControls(this);
     rebuild();
@@ -239,8 +243,9 @@ QSize TimelineHeaderWidget::sizeHint() const
 
 void TimelineHeaderWidget::buildExpandedRow()
 {
+    // The ends that can still scroll glow in the accent colour.
     m_buttons.emplace(
-        this, [] { return EditorChrome::editorTimelineColor(currentTheme()); }, true);
+        this, [] { return EditorChrome::accent(currentTheme().scheme); }, true);
     m_scroller = m_buttons->scroller();
     m_scroller->setObjectName(QStringLiteral("header_scroller"));
     m_scroller->setAttribute(Qt::WA_TranslucentBackground);
@@ -575,6 +580,33 @@ bool TimelineHeaderWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (timeline_internal::scrollRowByWheel(m_scroller, watched, event))
         return true;
+    if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            m_childDragY = mouse->globalPosition().y();
+            m_childDragWon = false;
+        } else if (event->type() == QEvent::MouseMove && m_childDragY
+            && (mouse->buttons() & Qt::LeftButton)) {
+            const double dy = mouse->globalPosition().y() - *m_childDragY;
+            m_childDragY = mouse->globalPosition().y();
+            const bool collapsed = m_headerState == TimelineHeaderState::collapsed;
+            if ((collapsed && dy < -dragThreshold) || (!collapsed && dy > dragThreshold)) {
+                m_childDragWon = true;
+                toggleHeaderVisibility();
+            }
+            // The drag wins over the button's own tap.
+            if (m_childDragWon) {
+                button->setDown(false);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_childDragY.reset();
+            if (std::exchange(m_childDragWon, false)) {
+                button->setDown(false);
+                return true;
+            }
+        }
+    }
     return HolderWidget::eventFilter(watched, event);
 }
 

@@ -95,6 +95,10 @@ private:
     std::optional<QPointF> m_pressAt;
     std::optional<QPointF> m_lastDrag;
     bool m_dragged = false;
+    // A vertical drag that starts on a button or chip of the bar, by screen position.
+    std::optional<double> m_childDragY;
+    // Once such a drag moved the bar, the button sees no more of it.
+    bool m_childDragWon = false;
 
     std::optional<ScrollingButtonRow> m_buttons;
     QWidget* m_expandedRow = nullptr;

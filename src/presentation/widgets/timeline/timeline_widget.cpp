@@ -579,15 +579,24 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
         const QColor iconColor
             = m_limited ? timeline_internal::faded(theme.scheme.onSurface, 0.38) : accent;
+        // A label too wide for the tile shrinks the icon and the label together, whole.
+        QFont font = theme.texts.labelSmall.font();
+        const double room = width() - 8;
+        const double natural = QFontMetricsF(font).horizontalAdvance(m_label);
+        const double scale = natural > room ? room / natural : 1.0;
+        const QPointF centre(width() / 2.0, 31);
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
         paintIcon(painter, QRectF(0, 8, width(), 26),
             m_limited ? timeline_internal::Icons::block : timeline_internal::Icons::add, iconColor,
             24);
-        QFont font = theme.texts.labelSmall.font();
         painter.setFont(font);
         painter.setPen(m_limited ? timeline_internal::faded(theme.scheme.onSurface, 0.38)
                                  : theme.scheme.onSurface);
-        const QString shown = QFontMetrics(font).elidedText(m_label, Qt::ElideRight, width() - 8);
-        painter.drawText(QRectF(4, 36, width() - 8, 18), Qt::AlignCenter, shown);
+        const double labelWidth = std::max(room, natural);
+        painter.drawText(
+            QRectF(centre.x() - labelWidth / 2, 36, labelWidth, 18), Qt::AlignCenter, m_label);
     }
     void mousePressEvent(QMouseEvent* event) override
     {

@@ -100,12 +100,8 @@ protected:
         if (m_side && (event->buttons() & Qt::LeftButton))
             m_strip.dragHandle(*m_side, event->position().x());
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_side && event->button() == Qt::LeftButton)
-            m_strip.dragHandle(*m_side, event->position().x());
-        m_side.reset();
-    }
+    // Only a move drags: a click on a handle leaves the trim as it is.
+    void mouseReleaseEvent(QMouseEvent*) override { m_side.reset(); }
 
 private:
     VideoFilmstripWidget& m_strip;

@@ -153,12 +153,27 @@ VideoPanelWidget::~VideoPanelWidget()
 void VideoPanelWidget::rebuild()
 {
     const std::optional<VideoReference> reference = container().read(videoReferenceProvider);
-    if (!m_face || m_faceHasVideo != reference.has_value()) {
+    std::optional<TutorialReferenceVideo> sample;
+    if (!reference)
+        sample = tutorialSampleVideo(container());
+    const std::optional<QString> sampleId
+        = sample ? std::optional<QString>(sample->videoId) : std::nullopt;
+    if (!m_face || m_faceHasVideo != reference.has_value()
+        || (!reference && sampleId != m_formSample)) {
+        // A form built again keeps what the user typed and where the keys went.
+        const QString typed = !m_faceHasVideo && m_url ? m_url->text() : QString();
+        const bool focused = !m_faceHasVideo && m_url && m_url->hasFocus();
         clearFace();
-        if (reference)
+        if (reference) {
             buildVideoView();
-        else
+        } else {
             buildForm();
+            m_formSample = sampleId;
+            if (m_url && !typed.isEmpty())
+                m_url->setText(typed);
+            if (m_url && focused)
+                m_url->setFocus();
+        }
     }
     if (reference) {
         m_player->setSource(sourceOf(*reference));

@@ -80,6 +80,8 @@ private:
     QLabel* m_urlErrorLabel = nullptr;
     std::optional<QString> m_urlError;
     std::optional<QString> m_seededSample;
+    // The sample the shown form was built for: a sample that comes or goes builds it again.
+    std::optional<QString> m_formSample;
     QWidget* m_playerRow = nullptr;
     YoutubeEmbedWidget* m_player = nullptr;
     QToolButton* m_follow = nullptr;

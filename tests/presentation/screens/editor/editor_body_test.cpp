@@ -21,6 +21,7 @@
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/tutorial/branch_view_guidance.h"
+#include "presentation/widgets/tutorial/tutorial_targets.h"
 #include "presentation/widgets/video/video_panel_widget.h"
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
@@ -142,6 +143,21 @@ TEST_F(EditorBodyTest, TheComposedBodyShowsEveryLayerInItsPlace)
     const auto viewport = container().read(currentEditorViewportProvider);
     ASSERT_TRUE(viewport);
     EXPECT_EQ(viewport->chrome, (EdgeInsets { 200, 56, 0, double(strip + 32) }));
+}
+
+// A lesson's whole-timeline target, and the guidance placed above it, take in the header too.
+TEST_F(EditorBodyTest, TheWholeTimelineTargetHoldsTheHeaderAndTheStrip)
+{
+    show({});
+    EditorBody& b = body();
+    const std::optional<QRect> whole
+        = tutorial_targets::resolveTargetRect(window.get(), QStringLiteral("timeline_full"));
+    ASSERT_TRUE(whole);
+    for (const QWidget* part : { static_cast<const QWidget*>(b.timelineHeader()),
+             static_cast<const QWidget*>(b.timelineStrip()) }) {
+        const QRect inside = inWindow(part).toRect() & window->rect();
+        EXPECT_TRUE(whole->contains(inside)) << part->objectName().toStdString();
+    }
 }
 
 TEST_F(EditorBodyTest, APlayWithoutAStoredViewOpensWithTheWholeFieldInSight)

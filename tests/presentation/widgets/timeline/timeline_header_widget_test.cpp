@@ -6,7 +6,10 @@
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
+#include "presentation/field_editor/derived_state.h"
 #include "presentation/field_editor/perspective_view_state.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
@@ -135,6 +138,39 @@ TEST_F(TimelineHeaderTest, VerticalDragsCollapseAndExpandOnlyPastFivePixelsPerSt
             row.collapsedAfter ? TimelineHeaderWidget::collapsedHeight
                                : TimelineHeaderWidget::expandedHeight);
     }
+}
+
+// A drag that starts on a button moves the bar as one on its background does, and the button
+// does not act on it; a plain press and release there is still the button's.
+TEST_F(TimelineHeaderTest, AVerticalDragThatStartsOnAButtonMovesTheBarInsteadOfPressingIt)
+{
+    makeHeader(2);
+    const auto dragOn = [&](QWidget* target, const std::vector<int>& steps) {
+        QPointF at = QRectF(target->rect()).center();
+        const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+            drainMicrotasks();
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        for (const int dy : steps) {
+            at += QPointF(0, dy);
+            send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        }
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        finishAnimation();
+    };
+    dragOn(button("play_button"), { 7 });
+    EXPECT_TRUE(collapsed()) << "down from the expanded play button";
+    EXPECT_FALSE(container.read(isTimelinePlayingProvider)) << "the drag pressed nothing";
+    dragOn(button("collapsed_play", true), { -7 });
+    EXPECT_FALSE(collapsed()) << "up from the slim bar's play button";
+    EXPECT_FALSE(container.read(isTimelinePlayingProvider));
+    dragOn(button("play_button"), { 3 });
+    EXPECT_FALSE(collapsed()) << "a step of 3 px is no drag";
+    EXPECT_TRUE(container.read(isTimelinePlayingProvider)) << "and the press is the button's";
+    container.notifier(timelineControllerProvider)->pause();
+    settle();
 }
 
 TEST_F(TimelineHeaderTest, ATapExpandsOnlyACollapsedBarAndTheRowsSwitchHalfway)
@@ -328,6 +364,18 @@ TEST_F(TimelineHeaderTest, FadesShowOnlyAtTheEndsThatCanStillScroll)
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(header->showLeftFade());
     EXPECT_FALSE(header->showRightFade());
+    // The fade at the left end is the accent colour, not the bar's own.
+    {
+        const QImage image = header->grab().toImage();
+        const QColor edge = image.pixelColor(0, image.height() / 2);
+        const auto distance = [&](const QColor& c) {
+            return std::abs(edge.red() - c.red()) + std::abs(edge.green() - c.green())
+                + std::abs(edge.blue() - c.blue());
+        };
+        const AppTheme& theme = currentTheme();
+        EXPECT_LT(distance(EditorChrome::accent(theme.scheme)),
+            distance(EditorChrome::editorTimelineColor(theme)));
+    }
     wheel(100000);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_FALSE(header->showLeftFade());
@@ -412,7 +460,12 @@ TEST_F(TimelineHeaderTest, TheWindowShowsEachChangeOfTheBarsControlsAsPaintedAfr
         { "play pressed",
             [&] { sendPointer(host, QEvent::MouseButtonPress, at("play_button"), Qt::LeftButton); },
             true },
-        { "press dragged off", [&] { sendPointer(host, QEvent::MouseMove, away, Qt::LeftButton); },
+        // Sideways: a vertical drag from a button moves the bar itself.
+        { "press dragged off",
+            [&] {
+                sendPointer(host, QEvent::MouseMove, QPoint(away.x(), at("play_button").y()),
+                    Qt::LeftButton);
+            },
             true },
         { "released off play",
             [&] { sendPointer(host, QEvent::MouseButtonRelease, away, Qt::NoButton); }, false },

@@ -18,6 +18,7 @@
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/app_language.h"
 #include "support/image_difference.h"
 #include "timeline_test_support.h"
 
@@ -315,6 +316,48 @@ TEST_F(StripTest, TheAddTileFollowsQuickReactionPresetAndReadOnly)
         }
         EXPECT_EQ(store->currentBranchFrameCount(), c.framesAfterTap);
     }
+}
+
+// A label wider than the tile (French "Ajouter une image") is shown whole: icon and label shrink
+// together, as in English they keep their size.
+TEST_F(StripTest, AnAddTileLabelTooWideShrinksWithItsIconInsteadOfBeingCut)
+{
+    // The width of the icon's ink: the rows above the label, inside the dashed border.
+    const auto iconInk = [this] {
+        const QImage tile = strip->addTile()->grab().toImage();
+        const QColor ground = tile.pixelColor(6, 20);
+        int left = tile.width();
+        int right = -1;
+        for (int y = 8; y < 34; ++y)
+            for (int x = 4; x < tile.width() - 4; ++x) {
+                const QColor c = tile.pixelColor(x, y);
+                const int d = std::abs(c.red() - ground.red())
+                    + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue());
+                if (d > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        return right - left + 1;
+    };
+    load(2);
+    makeStrip();
+    ASSERT_NE(strip->addTile(), nullptr);
+    const int english = iconInk();
+    EXPECT_GT(english, 10);
+    testing::switchAppLanguage(i18n::AppLocale::fr, scheduler);
+    delete strip;
+    makeStrip();
+    QWidget* tile = strip->addTile();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Ajouter une image"));
+    ASSERT_GT(QFontMetricsF(currentTheme().texts.labelSmall.font())
+                  .horizontalAdvance(tile->accessibleName()),
+        tile->width() - 8)
+        << "the French label is wider than the tile";
+    const int french = iconInk();
+    testing::switchAppLanguage(i18n::AppLocale::en, scheduler);
+    EXPECT_LT(french, english - 2) << "the icon shrinks with the label";
 }
 
 TEST_F(StripTest, VisibilityDotsFollowTheOneSelectedAnnotation)

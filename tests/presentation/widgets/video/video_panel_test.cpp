@@ -6,6 +6,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/tabular_label.h"
+#include "presentation/widgets/tutorial/tutorial_sample_video.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
@@ -390,6 +391,49 @@ TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
     click("video_remove_button");
     EXPECT_FALSE(container.read(videoReferenceProvider));
     EXPECT_EQ(playback(), YoutubePlaybackState());
+}
+
+// The tutorial's sample comes and goes while the form is shown: its caption follows, an empty
+// field takes its address once, and what the user typed stays.
+TEST_F(VideoLayerTest, TheFormFollowsATutorialSampleThatStartsOrEndsWhileItShows)
+{
+    container.notifier(tutorialReferenceClipsProvider)
+        ->setState(std::make_shared<const std::vector<TutorialReferenceVideo>>(
+            std::vector<TutorialReferenceVideo> { { QStringLiteral("rugby"),
+                QStringLiteral("aaaaaaaaaaa"), QStringLiteral("Lineout drill"),
+                QStringLiteral("Chan"), ReferenceVideoLicence::standard, std::nullopt } }));
+    container.notifier(currentStrategyProvider)
+        ->updateStrategy(parseJson(R"({"id": "s1", "name": "Sweep", "activityId": "rugby"})"));
+    VideoPanelWidget panel(container);
+    panel.resize(400, 720);
+    panel.show();
+    laidOut();
+    const auto shows = [&](const QString& part) {
+        for (const QLabel* label : panel.findChildren<QLabel*>())
+            if (label->isVisibleTo(&panel) && label->text().contains(part))
+                return true;
+        return false;
+    };
+    const auto field
+        = [&] { return panel.findChild<QLineEdit*>(QStringLiteral("video_url_input")); };
+    ASSERT_TRUE(field());
+    EXPECT_FALSE(shows(QStringLiteral("Lineout drill")));
+
+    TutorialStepDefinition step;
+    step.id = QStringLiteral("one");
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("customize_objects"), { step });
+    laidOut();
+    EXPECT_TRUE(shows(QStringLiteral("Lineout drill"))) << "the caption of a sample that started";
+    ASSERT_TRUE(field());
+    EXPECT_EQ(field()->text(), QStringLiteral("https://www.youtube.com/watch?v=aaaaaaaaaaa"));
+
+    field()->setText(QStringLiteral("https://youtu.be/"));
+    guidance->dismiss();
+    laidOut();
+    EXPECT_FALSE(shows(QStringLiteral("Lineout drill"))) << "no caption once the lesson ends";
+    ASSERT_TRUE(field());
+    EXPECT_EQ(field()->text(), QStringLiteral("https://youtu.be/")) << "the typed text stays";
 }
 
 TEST(VideoLinkTime, PrefilledTextKeepsTheCapturedMillisecond)
@@ -1140,6 +1184,27 @@ TEST_F(VideoLayerTest, TheTrimStripKeepsAnOpenSpanByDragAndByTypedTimes)
     EXPECT_EQ(trim(), (Trim { 30'000, 45'000 }));
     strip.dragHandle(Side::start, -50);
     EXPECT_EQ(trim(), (Trim { 0, 45'000 }));
+
+    // By the pointer: a click beside the start grip changes nothing, a move drags it.
+    {
+        const auto mouse = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+            const QPointF at(x, 20);
+            QMouseEvent event(type, at, strip.track()->mapToGlobal(at),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(strip.track(), &event);
+        };
+        mouse(QEvent::MouseButtonPress, 32, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, 32, Qt::NoButton);
+        EXPECT_EQ(trim(), (Trim { 0, 45'000 })) << "a click is no drag";
+        mouse(QEvent::MouseButtonPress, 32, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 22 + usable / 4, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, 22 + usable / 4, Qt::NoButton);
+        EXPECT_EQ(trim(), (Trim { 15'000, 45'000 }));
+        mouse(QEvent::MouseButtonPress, 22 + usable / 4, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 0, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, 0, Qt::NoButton);
+        EXPECT_EQ(trim(), (Trim { 0, 45'000 }));
+    }
 
     // Typed times, on a video of 90 s.
     container.notifier(youtubePlaybackProvider)->onReady(0, 90'000);
