@@ -219,15 +219,19 @@ QPushButton* errorFilledButton(const QString& label, char32_t icon, QWidget* par
     return button;
 }
 
+// A permission chip in the boxed row of the details, on that box's ground.
 QWidget* miniChip(const QString& label, QWidget* parent)
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    QColor tint = scheme.primary;
-    tint.setAlphaF(0.14);
-    QLabel* chip = SharingParts::label(
-        label, currentTheme().readableInkOnTint(scheme.primary, 0.14), 12, 600, parent);
-    chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
-                            .arg(tint.name(QColor::HexArgb)));
+    const ContainerColours colours = Tones::containerOn(scheme.primary, scheme.surfaceContainer);
+    QLabel* chip = SharingParts::label(label, colours.ink, 12, 600, parent);
+    chip->setObjectName(QStringLiteral("permissionChip"));
+    // A pill: 18 high with corners of half that (a style sheet draws corners larger than half
+    // the height square).
+    chip->setFixedHeight(18);
+    chip->setStyleSheet(
+        QStringLiteral("QLabel#permissionChip { %1 border-radius: 9px; padding: 0px 10px; }")
+            .arg(Tones::containerRules(colours)));
     return chip;
 }
 
