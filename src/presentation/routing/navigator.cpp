@@ -2,6 +2,7 @@
 
 #include "presentation/routing/leave_keys.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -118,6 +119,8 @@ void fadeContent(const auto& route, double opacity)
     effect->setOpacity(opacity);
 }
 
+void takeOpeningFocus(QWidget& navigator, QWidget& page);
+
 } // namespace
 
 struct Navigator::Route {
@@ -181,6 +184,7 @@ Task<std::any> Navigator::push(const QString& location, const QString& name, QWi
     place(added);
     page->show();
     page->raise();
+    takeOpeningFocus(*this, *page);
     updateVisibility();
     startEntrance(added);
     const Task<std::any> task = added.result.task();
@@ -226,6 +230,19 @@ QWidget* initialFocusOf(QWidget* content)
             return each;
     }
     return nullptr;
+}
+
+// A focused control of the page below hands the focus on as it hides, as a Tab would: the new
+// page's first control would open under the keyboard's ring. The page takes it as an opening
+// instead (a page is no control and gets no ring; Tab goes on from it to its first control), or
+// gives it to the control it asked to have it.
+void takeOpeningFocus(QWidget& navigator, QWidget& page)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !navigator.isAncestorOf(focused) || page.isAncestorOf(focused))
+        return;
+    QWidget* asked = page.focusProxy() ? page.focusProxy() : requestedFocusOf(&page);
+    (asked ? asked : &page)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/training_plans_provider.h"
@@ -94,6 +95,14 @@ protected:
             }));
         overrideWith(isTeamCoachProvider.overrideWithValue(true));
         overrideWith(currentUserIdProvider.overrideWithValue(QStringLiteral("coach")));
+        overrideWith(analyticsAlertsProvider.overrideWith(
+            [](state::Ref&) -> Task<std::vector<AnalyticsAlert>> {
+                co_return std::vector<AnalyticsAlert> { AnalyticsAlert(
+                    { .type = AnalyticsAlertType::lowViewership,
+                        .title = QStringLiteral("Low viewership"),
+                        .message = QStringLiteral("Only 3/7 players have viewed this strategy"),
+                        .strategyId = QStringLiteral("play-1") }) };
+            }));
         overrideWith(teamInvitationsProvider.overrideWith(
             [](state::Ref&, const QString&) -> Task<std::vector<TeamInvitation>> {
                 co_return {};
@@ -143,7 +152,8 @@ protected:
 // is drawn on, in every theme: the shared inks written on each of the theme's grounds, then the
 // device screen's outlined "Go Back", the library's selected tab, the preset dialog's selected
 // tab, the editor rail's section headings, the history panel's redo heading, the invite screen's
-// selected role and expiry, the plan editor's "Save Draft" and the recovery codes' warning; then
+// selected role and expiry, the team analytics' low viewership alert on its tint, the plan
+// editor's "Save Draft" and the recovery codes' warning; then
 // the icons of the auth pages, of the sharing badges, notices and tinted boxes, of the team cards'
 // heads, icon tiles and a selected invitation, the settings section card's mark and the busy ring
 // left in its own colour (a ring is held to the icons' bar).
@@ -298,6 +308,17 @@ TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
         { "invite screen: selected role and expiry",
             [&] {
                 return routed("/team/invite", { "Player", "7 days" });
+            } },
+        { "team analytics: the low viewership alert's title on its tint",
+            [&] {
+                showAt(QStringLiteral("/team/analytics"), false);
+                settleWidgets();
+                std::vector<QRect> areas;
+                for (QLabel* label : host->findChildren<QLabel*>())
+                    if (label->text() == QStringLiteral("Low viewership")
+                        && label->isVisibleTo(host.get()))
+                        areas.push_back(areaIn(host.get(), label, 0));
+                return std::pair { host.get(), areas };
             } },
         { "plan editor: Save Draft",
             [&] { return routed("/training-plans/edit", { "Save Draft" }); } },

@@ -45,8 +45,16 @@ CommunityFeedQuery CommunityFeed::queryFromFilters() const
 
 void CommunityFeed::publish(Posts posts)
 {
-    tellReactions(posts);
     setState(AsyncValue<Posts>::data(std::move(posts)));
+}
+
+void CommunityFeed::keepNewerCounts(Posts& page, uint64_t since) const
+{
+    for (CommunityPostMetadata& post : page) {
+        const auto updated = m_updatedCounts.constFind(post.id());
+        if (updated != m_updatedCounts.constEnd() && updated->first > since)
+            post = post.copyWith({ .reactionCounts = updated->second });
+    }
 }
 
 void CommunityFeed::tellReactions(const Posts& posts) const
@@ -116,12 +124,14 @@ Task<CommunityFeed::Fetched> CommunityFeed::fetchPage(uint64_t generation)
     pageQuery.cursor = first ? std::nullopt : std::optional(m_posts.back().createdAt());
     const QString key = queryKey(m_query);
     const std::size_t listed = m_posts.size();
+    const uint64_t countsAtAsk = m_countsVersion;
     try {
         Task<Posts> fetching
             = ref().read(remoteCommunityRepositoryProvider)->fetchFeedMetadata(pageQuery);
         Posts page = co_await fetching;
         if (!mounted() || generation != m_generation)
             throw StateError(QStringLiteral("Superseded feed page"));
+        keepNewerCounts(page, countsAtAsk);
         const bool more
             = static_cast<int64_t>(page.size()) >= kPageSize && listed + page.size() < kFeedCap;
         Task<void> caching = cache->cacheFeedMetadata(key, page);
@@ -139,6 +149,7 @@ Task<CommunityFeed::Fetched> CommunityFeed::fetchPage(uint64_t generation)
         const std::exception_ptr failure = std::current_exception();
         if (first) {
             Posts cached = cache->getCachedFeed();
+            keepNewerCounts(cached, countsAtAsk);
             if (!cached.empty()) {
                 m_hasMore = false;
                 m_posts = cached;
@@ -169,6 +180,7 @@ Task<void> CommunityFeed::loadMore()
             co_return;
         m_loadingMore = false;
         m_posts.insert(m_posts.end(), fetched.page.begin(), fetched.page.end());
+        tellReactions(fetched.page);
         publish(m_posts);
     } catch (...) {
         if (!mounted() || generation != m_generation)
@@ -198,8 +210,10 @@ Task<void> CommunityFeed::refresh()
     try {
         Task<Fetched> fetch = fetchPage(generation);
         co_await fetch;
-        if (mounted() && generation == m_generation)
+        if (mounted() && generation == m_generation) {
+            tellReactions(m_posts);
             publish(m_posts);
+        }
     } catch (...) {
         if (mounted() && generation == m_generation)
             setState(AsyncValue<Posts>::failed(std::current_exception()).withPrevious(state()));
@@ -222,8 +236,10 @@ Task<void> CommunityFeed::applyFilter(CommunityFeedQuery query, bool force)
     try {
         Task<Fetched> fetch = fetchPage(generation);
         co_await fetch;
-        if (mounted() && generation == m_generation)
+        if (mounted() && generation == m_generation) {
+            tellReactions(m_posts);
             publish(m_posts);
+        }
     } catch (...) {
         settling->failure = std::current_exception();
         if (mounted() && generation == m_generation)
@@ -259,12 +275,18 @@ void CommunityFeed::incrementShareCount(const QString& postId)
 
 void CommunityFeed::updateReactionCounts(const QString& postId, const ReactionCounts& counts)
 {
-    const auto it = std::find_if(
-        m_posts.begin(), m_posts.end(), [&](const auto& post) { return post.id() == postId; });
-    if (it == m_posts.end())
-        return;
-    *it = it->copyWith({ .reactionCounts = counts });
-    publish(m_posts);
+    // Remembered even for a post not listed yet: a page on its way may bring it.
+    m_updatedCounts.insert(postId, { ++m_countsVersion, counts });
+    bool listed = false;
+    // Pages ordered by score may bring a post twice; a stale twin would tell its old counts.
+    for (CommunityPostMetadata& post : m_posts) {
+        if (post.id() == postId) {
+            post = post.copyWith({ .reactionCounts = counts });
+            listed = true;
+        }
+    }
+    if (listed)
+        publish(m_posts);
 }
 
 void CommunityFeed::invalidate()

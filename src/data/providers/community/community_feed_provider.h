@@ -6,6 +6,7 @@
 #include "core/async/task.h"
 #include "core/state/future_provider.h"
 
+#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -44,7 +45,7 @@ public:
     Task<void> applyCurrentFilters();
     // Reloads with the current filters when stale, in error or forced; nothing while loading.
     Task<void> revalidate(bool force = false);
-    // Count updates of one listed post; nothing for a post not listed.
+    // Count updates of one listed post (each of its records); nothing for a post not listed.
     void incrementShareCount(const QString& postId);
     void updateReactionCounts(const QString& postId, const ReactionCounts& counts);
     // Discards the feed so that its next use builds it again (after a publication).
@@ -61,8 +62,12 @@ private:
     Task<Fetched> fetchPage(uint64_t generation);
     CommunityFeedQuery queryFromFilters() const;
     void publish(Posts posts);
-    // Hands each listed post's counts to its reaction holder, where one exists.
+    // Hands the counts of the posts a page brought to their reaction holders, where they exist.
+    // Posts already listed are not told again: their holders may hold newer counts.
     void tellReactions(const Posts& posts) const;
+    // Gives the page's records of posts whose counts changed since `since` those counts: a page
+    // fetched before a reaction settled carries the counts from before it.
+    void keepNewerCounts(Posts& page, uint64_t since) const;
 
     CommunityFeedQuery m_query {};
     Posts m_posts;
@@ -79,6 +84,9 @@ private:
         std::exception_ptr failure;
     };
     std::shared_ptr<Settling> m_settling;
+    // Bumped by every count update; each post's latest update with the bump it was made at.
+    uint64_t m_countsVersion = 0;
+    QHash<QString, std::pair<uint64_t, ReactionCounts>> m_updatedCounts;
 };
 
 extern const state::AsyncNotifierProvider<CommunityFeed> communityFeedProvider;

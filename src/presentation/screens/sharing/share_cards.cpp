@@ -226,8 +226,11 @@ QWidget* miniChip(const QString& label, QWidget* parent)
     const ContainerColours colours = Tones::containerOn(scheme.primary, scheme.surfaceContainer);
     QLabel* chip = SharingParts::label(label, colours.ink, 12, 600, parent);
     chip->setObjectName(QStringLiteral("permissionChip"));
+    // A pill: 18 high with corners of half that (a style sheet draws corners larger than half
+    // the height square).
+    chip->setFixedHeight(18);
     chip->setStyleSheet(
-        QStringLiteral("QLabel#permissionChip { %1 border-radius: 10px; padding: 2px 10px; }")
+        QStringLiteral("QLabel#permissionChip { %1 border-radius: 9px; padding: 0px 10px; }")
             .arg(Tones::containerRules(colours)));
     return chip;
 }

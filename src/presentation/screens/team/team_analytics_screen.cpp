@@ -184,7 +184,9 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
     texts->setSpacing(2);
     ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
-    texts->addWidget(teamLabel(alert.title(), title, card, colour));
+    // The title stands on the card's own tint: the alert's colour as it is reads at about 2:1
+    // there (orange), so it takes the colour's shade that reads on that tint.
+    texts->addWidget(teamLabel(alert.title(), title, card, theme.readableInkOnTint(colour, 0.1)));
     texts->addWidget(teamLabel(alert.message(), theme.texts.bodySmall, card));
     line->addLayout(texts, 1);
     auto* chevron = new IconLabel(team_icons::chevronRight, 20, card);

@@ -392,6 +392,81 @@ TEST_F(CommunityPaging, TheGalleryAsksForTheNextPageNearTheEndOnceAndSaysWhenItI
     EXPECT_FALSE(view->swipeHintShown()) << "until the user comes back to the first post";
 }
 
+// A later page tells the reaction holders only of the posts it brings, and never with counts from
+// before a reaction that settled while it loaded.
+TEST_F(CommunityPaging, ALaterPageKeepsTheCountsOfPostsItDidNotBringOrTheUserFiredSince)
+{
+    openAsCoach(signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org")),
+        QStringLiteral("/settings"));
+    using Counts = ReactionCounts;
+    enum class Meanwhile { fire, openPostCounts, nothing };
+    struct Case {
+        const char* name;
+        Meanwhile whileLoading;
+        // The next page brings the page-1 post again (pages ordered by score overlap), with these
+        // counts.
+        std::optional<Counts> broughtAgain;
+        bool fireAfterwards;
+        Counts expected;
+    };
+    const Case cases[] = {
+        { "fired while page 2 loads, which brings it again", Meanwhile::fire, Counts {}, false,
+            { { "fire", 1 } } },
+        { "fired while page 2 loads", Meanwhile::fire, std::nullopt, false, { { "fire", 1 } } },
+        { "newer counts of its open post, page 2 without it", Meanwhile::openPostCounts,
+            std::nullopt, false, { { "fire", 5 } } },
+        { "page 2 brings it again with newer counts", Meanwhile::nothing, Counts { { "fire", 7 } },
+            false, { { "fire", 7 } } },
+        { "page 2 brought it twice, then fired", Meanwhile::nothing, Counts {}, true,
+            { { "fire", 1 } } },
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->holdFeed = false;
+        backend->feed = postsOf(30, QStringLiteral("r%1-").arg(++round).toLatin1().constData());
+        container().invalidate(communityFeedProvider);
+        Task<Posts> first = container().readFuture(communityFeedProvider);
+        settle();
+        ASSERT_TRUE(first.hasValue());
+        ASSERT_EQ(first.result().size(), 20u);
+        const CommunityPostMetadata post = first.result()[3];
+        const auto reactions = container().notifier(postReactionsProvider(post.id()));
+        const auto fire = [&] {
+            Task<ReactionToggleResult> toggled = reactions->toggleReaction();
+            settle();
+            ASSERT_TRUE(toggled.isReady());
+        };
+
+        backend->holdFeed = true;
+        Task<void> more = container().notifier(communityFeedProvider)->loadMore();
+        settle();
+        ASSERT_EQ(backend->held.size(), 1u);
+        if (c.broughtAgain)
+            backend->held.back().second.push_back(
+                post.copyWith({ .reactionCounts = *c.broughtAgain }));
+        if (c.whileLoading == Meanwhile::fire)
+            fire();
+        else if (c.whileLoading == Meanwhile::openPostCounts)
+            reactions->followCounts({ { "fire", 5 } });
+        backend->release();
+        settle();
+        ASSERT_TRUE(more.isReady());
+        if (c.fireAfterwards)
+            fire();
+
+        EXPECT_EQ(container().read(postReactionsProvider(post.id())).counts, c.expected);
+        const Posts listed = *container().read(communityFeedProvider).value();
+        if (c.whileLoading == Meanwhile::fire || c.fireAfterwards) {
+            for (const CommunityPostMetadata& record : listed) {
+                if (record.id() == post.id()) {
+                    EXPECT_EQ(record.reactionCounts(), c.expected) << "every record of the post";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CommunityPaging, F5OrADragDownOnTheFirstCardPullsTheFeedFresh)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));

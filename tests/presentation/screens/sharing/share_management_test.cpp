@@ -455,6 +455,21 @@ TEST_F(ShareManagementPage, DetailsShowTheNewestAccessesAndCloseOnlyAfterASucces
         chips = chips->parentWidget();
     ASSERT_TRUE(chips);
     EXPECT_GT(chips->heightForWidth(40), chips->heightForWidth(600)) << "more lines when narrow";
+    // Each chip is a whole pill: its corners show the box under it, its sides the chip's tint.
+    const QImage drawn = host->grab().toImage();
+    for (const char* label : { "View", "Copying", "Editing" }) {
+        SCOPED_TRACE(label);
+        QWidget* chip = shown(details(), QString::fromLatin1(label));
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(chip->height(), 18);
+        const QRect at(chip->mapTo(host.get(), QPoint(0, 0)), chip->size());
+        const QColor box = drawn.pixelColor(at.left() - 3, at.center().y());
+        const QColor side = drawn.pixelColor(at.left() + 2, at.center().y());
+        EXPECT_NE(side, box) << "the tint";
+        for (const QPoint corner :
+            { at.topLeft(), at.topRight(), at.bottomLeft(), at.bottomRight() })
+            EXPECT_EQ(drawn.pixelColor(corner), box) << "a round corner";
+    }
     EXPECT_EQ(details()->findChildren<QWidget*>(QStringLiteral("access_icon")).size(), 3);
     const auto bars = details()->findChildren<QProgressBar*>();
     ASSERT_EQ(bars.size(), 1);

@@ -28,6 +28,7 @@
 #include "i18n/languages.h"
 #include "i18n/locale_settings.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
+#include "presentation/routing/leave_keys.h"
 #include "presentation/screens/team/strategy_detail_analytics_screen.h"
 #include "presentation/screens/team/team_analytics_screen.h"
 #include "presentation/screens/team/team_calendar_screen.h"
@@ -88,9 +89,11 @@
 #include "presentation/providers/team/team_fakes.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/theme_style.h"
 #include "presentation/theme/tones.h"
 #include "support/drawn_contrast.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -1246,6 +1249,52 @@ TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)
     }
     EXPECT_FALSE(shown(host.get(), QStringLiteral("+"))->isEnabled());
     EXPECT_EQ(invite->maxUses(), 30);
+}
+
+// A team page opens without the keyboard's ring on its back button, whether a click or a key on
+// the board opened it; Tab then reaches the back button and marks it.
+TEST_F(TeamScreens, TheBackButtonOpensWithoutAFocusRingAndTabStillMarksIt)
+{
+    ThemeStyle::install();
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    open(QStringLiteral("/team"));
+    QApplication::setActiveWindow(host.get());
+    const auto sendKey = [](QWidget* to, int key) {
+        ASSERT_TRUE(to);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+            key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &release);
+    };
+    for (const char* page :
+        { "/team/invite", "/team/manage", "/team/strategies", "/team/analytics" }) {
+        for (const bool byKey : { false, true }) {
+            SCOPED_TRACE(std::string(page) + (byKey ? " by a key" : " by a click"));
+            ASSERT_EQ(location(), QStringLiteral("/team"));
+            QAbstractButton* onBoard = nullptr;
+            for (QAbstractButton* button : hub()->findChildren<QAbstractButton*>())
+                if (!onBoard && button->isVisible() && (button->focusPolicy() & Qt::TabFocus))
+                    onBoard = button;
+            ASSERT_NE(onBoard, nullptr);
+            if (byKey)
+                sendKey(onBoard, Qt::Key_Shift);
+            onBoard->setFocus(byKey ? Qt::TabFocusReason : Qt::MouseFocusReason);
+            router->push(QString::fromLatin1(page));
+            advance(400ms);
+            QAbstractButton* back = routing::backControlOf(host.get());
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(KeyboardFocus::ring(), nullptr)
+                << "focus on " << QApplication::focusWidget()->metaObject()->className();
+
+            sendKey(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), back);
+            ASSERT_NE(KeyboardFocus::ring(), nullptr);
+            EXPECT_TRUE(KeyboardFocus::ring()->geometry().contains(back->geometry()));
+            router->pop();
+            advance(400ms);
+        }
+    }
 }
 
 TEST_F(TeamScreens, TheLinkCardFollowsTheListAndShowLinkIsOnlyForOwnOpenInvitations)
