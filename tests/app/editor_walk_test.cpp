@@ -275,11 +275,14 @@ TEST_F(EditorWalk, TheViewerFrameWarningFollowsAnObjectAcrossTheFrame)
     EXPECT_TRUE(waitGone(QStringLiteral("Part of the play is outside the viewer frame"), 5));
     shot(QStringLiteral("viewer-frame-holds"));
 
+    // Out of the frame, yet short of the field's far bounds, where the drag would stop the player
+    // short of the pointer and the drag back would miss it: fit to screen leaves room round the
+    // field's drawn surround.
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
-    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.5 0.5 0.9 0.5").arg(c)));
+    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.5 0.5 0.8 0.5").arg(c)));
     EXPECT_TRUE(waitFor(QStringLiteral("Part of the play is outside the viewer frame"), 10));
     shot(QStringLiteral("viewer-frame-clips"));
-    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.9 0.5 0.5 0.5").arg(c)));
+    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.8 0.5 0.5 0.5").arg(c)));
     EXPECT_TRUE(waitGone(QStringLiteral("Part of the play is outside the viewer frame"), 10));
     shot(QStringLiteral("viewer-frame-holds-again"));
 }

@@ -583,8 +583,10 @@ void StrategyEditorState::fitFieldToVisibleArea(int attempt)
     try {
         applyPublishedChrome();
         const FieldFitParams fit = fieldFitParams(*m_container);
+        // The opening view measures the playing area, as the transform's own fit does; only the
+        // fit-to-screen command takes in the field's surround.
         m_container->notifier(viewportControllerProvider)
-            ->reset(fit.areaSize, fit.centreOffset, fit.canvasSize);
+            ->reset(fit.areaSize, fit.centreOffset, std::nullopt);
         // A viewport controller built later keeps this view rather than resetting it.
         m_container->read(transformManagerProvider)->markViewportRestored();
     } catch (...) {

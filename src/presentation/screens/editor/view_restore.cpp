@@ -1,10 +1,13 @@
 #include "presentation/screens/editor/view_restore.h"
 
+#include "presentation/field_editor/field_renderer_value.h"
+
 #include "domain/editor/coordinate_system.h"
 #include "domain/editor/transform_manager.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
+#include "activities/core/field_renderer_base.h"
 
 #include "core/numbers.h"
 #include "core/platform_errors.h"
@@ -149,6 +152,14 @@ FieldFitParams fieldFitParams(state::ProviderContainer& container)
         std::max(0.0, size.height() - chrome.vertical()));
     fit.centreOffset
         = QPointF((chrome.left - chrome.right) / 2.0, (chrome.top - chrome.bottom) / 2.0);
+    // The field is fitted as it is drawn: with its surround, run-off or in-goal areas, which lie
+    // outside the playing area the coordinate system measures.
+    try {
+        if (const auto drawing = container.read(editorFieldRendererProvider);
+            drawing && drawing->renderer())
+            fit.canvasSize = drawing->renderer()->getRenderCanvasSize();
+    } catch (...) {
+    }
     return fit;
 }
 

@@ -122,7 +122,7 @@ TutorialLayer::TutorialLayer(
     setObjectName(QStringLiteral("tutorial_layer"));
     m_dockedAt.onChanged([this] {
         if (m_panel)
-            m_panel->move(m_dockedAt.value());
+            m_panel->move(dockedTopLeft(m_panel->height()));
     });
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -688,15 +688,23 @@ void TutorialLayer::placeDockedPanel()
         top = *placement->top;
     else if (placement && placement->bottom)
         top = height - *placement->bottom - panelHeight;
-    const QPoint at(s.left, top);
+    // The panel stands on its bottom edge: a card that grows or shrinks keeps its bottom where
+    // it is and only a new resting place is moved to.
+    const QPoint at(s.left, height - top - panelHeight);
     if (placement || !m_dockedPlaced)
         m_dockedAt.jumpTo(at);
     else
         m_dockedAt.animateTo(at);
     m_dockedPlaced = true;
-    m_panel->setGeometry(QRect(
-        m_dockedAt.value(), QSize(m_panel->preferredWidth(s.width), std::max(0, panelHeight))));
+    m_panel->setGeometry(QRect(dockedTopLeft(panelHeight),
+        QSize(m_panel->preferredWidth(s.width), std::max(0, panelHeight))));
     stackGuidance();
+}
+
+QPoint TutorialLayer::dockedTopLeft(int panelHeight) const
+{
+    const QPoint at = m_dockedAt.value();
+    return { at.x(), height() - at.y() - panelHeight };
 }
 
 void TutorialLayer::showFloatingGuidance(FloatingOptions options)

@@ -184,6 +184,8 @@ private:
     void onWatchTick();
     void keepTargetInView(const QString& id);
     void placeDockedPanel();
+    // The docked panel's top left for its height, from its tweened left and bottom edges.
+    QPoint dockedTopLeft(int panelHeight) const;
     void placeFloatingGuidance();
     void insertBelowFloating(QWidget* overlay);
     void veilWindowOf(const QString& slot, QWidget* over, std::optional<QRect> hole);
@@ -216,8 +218,9 @@ private:
     std::optional<Scheduler::Microseconds> m_watchStart;
     bool m_reRevealed = false;
     int m_naturalHeight = naturalHeightAtStart;
-    // Where the docked panel sits: it moves to a new resting place, and jumps to a placement
-    // clear of the target.
+    // Where the docked panel sits, as its left edge and its bottom edge's height above the
+    // layer's bottom: it moves to a new resting place, and jumps to a placement clear of the
+    // target.
     Tweened<QPoint> m_dockedAt { QPoint(), Scheduler::Milliseconds { 300 } };
     bool m_dockedPlaced = false;
     bool m_dockedHidden = false;

@@ -1,12 +1,19 @@
 #include "editor_test_support.h"
 
+#include "presentation/field_editor/field_renderer_value.h"
 #include "presentation/field_editor/tool_settings.h"
+#include "presentation/field_editor/viewport_controller.h"
 #include "presentation/screens/editor/view_restore.h"
 #include "presentation/services/nudge_tracker.h"
 
+#include "domain/editor/coordinate_system.h"
+#include "domain/editor/editor_viewport.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
+
+#include "activities/core/field_renderer_base.h"
 
 #include "data/services/content/default_content_service.h"
 
@@ -189,6 +196,41 @@ TEST_F(EditorCommandsTest, EachSwitchOfThe3DViewIsRecorded)
     EXPECT_EQ(tracked,
         (std::vector<std::string> { R"({"feature":"perspective","detail":"on"})",
             R"({"feature":"perspective","detail":"off"})" }));
+}
+
+// The field is fitted as drawn, its in-goal areas included; a locked view stays put, and the
+// message shows either way.
+TEST_F(EditorCommandsTest, FitToScreenFitsTheDrawnFieldAndSaysSoEvenWhenLocked)
+{
+    openStored(playWith(QStringLiteral("strategy_fit"), QStringLiteral("Fit"), 1));
+    const EdgeInsets chrome { 200, 56, 0, 142 };
+    container().notifier(currentEditorViewportProvider)->setSize(QSizeF(1280, 724));
+    container().notifier(currentEditorViewportProvider)->setChrome(chrome);
+    const QSizeF drawn
+        = container().read(editorFieldRendererProvider)->renderer()->getRenderCanvasSize();
+    const auto manager = container().read(transformManagerProvider);
+    ASSERT_GT(drawn.width(), manager->coordinateSystem()->canvasWidth())
+        << "the fixture needs a field drawn wider than its playing area";
+    manager->setRotation(0, false);
+    manager->setZoomLevel(3.0);
+
+    for (const bool locked : { false, true }) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        container().read(viewportControllerProvider)->setViewLock(locked);
+        manager->setZoomLevel(3.0);
+        host.snacks.clear();
+        state->zoomFitToScreen();
+        settle();
+        const double fitted
+            = 0.8 * std::min((1280.0 - 200.0) / drawn.width(), (724.0 - 198.0) / drawn.height());
+        EXPECT_NEAR(manager->state().scale, locked ? 3.0 : fitted, 1e-9);
+        if (!locked) {
+            EXPECT_EQ(manager->state().panOffset, QPointF(100, -43));
+        }
+        ASSERT_EQ(host.snacks.size(), 1u);
+        EXPECT_EQ(host.snacks[0].text, QStringLiteral("Fit to screen"));
+        EXPECT_EQ(host.snacks[0].duration, std::chrono::milliseconds(1000));
+    }
 }
 
 TEST_F(EditorCommandsTest, ViewChangesSaveOnceFiveSecondsAfterTheLast)

@@ -203,6 +203,49 @@ TEST_F(TutorialLayerTest, DockedPanelLeavesItsSlotOnlyForTheWatchedTarget)
     EXPECT_GE(moved.top(), 0);
 }
 
+// The resting panel stands on its bottom edge: a taller card grows upwards at once, over nothing
+// below it, and only a new resting place is moved to over 300 ms.
+TEST_F(TutorialLayerTest, ARestingPanelThatGrowsKeepsItsBottomAboveTheTimeline)
+{
+    int timeline = 100;
+    TutorialLayerHost host;
+    host.timelineHeight = [&timeline] { return timeline; };
+    mount(std::move(host));
+    auto tall = layerStep(QStringLiteral("tall"), QString());
+    tall.text = QStringLiteral("Do the thing. ").repeated(30);
+    start({ layerStep(QStringLiteral("short"), QString()), tall });
+    const auto bottom = [this] {
+        const QRect panel = layer->guidancePanel()->geometry();
+        return panel.y() + panel.height();
+    };
+    const int shortHeight = layer->guidancePanel()->height();
+    ASSERT_EQ(bottom(), 600 - 132);
+
+    guidance()->nextStep();
+    for (int frame = 0; frame < 4; ++frame) {
+        drainMicrotasks();
+        scheduler.runFrame();
+        QApplication::processEvents();
+        EXPECT_EQ(bottom(), 600 - 132) << "frame " << frame;
+    }
+    settle();
+    EXPECT_GT(layer->guidancePanel()->height(), shortHeight) << "the fixture needs a taller card";
+    EXPECT_EQ(bottom(), 600 - 132);
+
+    // A taller timeline moves the resting place: the panel slides there.
+    timeline = 150;
+    guidance()->dismissHighlight();
+    guidance()->restoreHighlight();
+    drainMicrotasks();
+    scheduler.runFrame();
+    QApplication::processEvents();
+    advance(150ms);
+    EXPECT_LT(bottom(), 600 - 132);
+    EXPECT_GT(bottom(), 600 - 182);
+    advance(400ms);
+    EXPECT_EQ(bottom(), 600 - 182);
+}
+
 TEST_F(TutorialLayerTest, FloatingGuidanceNextToTheRailAndItsVisibility)
 {
     mount();
