@@ -20,6 +20,7 @@
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/plans/plan_step_staging.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/team/invitation_tile.h"
@@ -399,6 +400,22 @@ TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
                     for (const PlanStepStaging::Pill& pill : strip->pills())
                         if (pill.tone != PlanStepStaging::Tone::plain)
                             areas.push_back(areaIn(held.get(), pill.button, 8));
+                return std::pair { held.get(), areas };
+            } },
+        { "home: an example card's Try it",
+            [&] {
+                held = page();
+                auto* section = new DefaultContentSection(
+                    container(), QStringLiteral("soccer"), [](const DefaultEntry&) {}, {},
+                    held.get());
+                section->setGeometry(20, 20, 900, 300);
+                held->show();
+                settleWidgets();
+                std::vector<QRect> areas;
+                // The cards the row shows whole; the rest scroll in later.
+                for (QWidget* w : section->findChildren<QWidget*>(QStringLiteral("example-try")))
+                    if (w->visibleRegion().boundingRect() == w->rect())
+                        areas.push_back(QRect(w->mapTo(held.get(), QPoint(0, 0)), w->size()));
                 return std::pair { held.get(), areas };
             } },
         { "busy ring in its own colour",

@@ -15,8 +15,11 @@
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/home/player_cards.h"
+#include "presentation/widgets/planner/plan_calendar.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
 #include "support/drawn_contrast.h"
 
 #include "../providers/team/study_world.h"
@@ -353,6 +356,88 @@ TEST_F(ContainerColours, EveryChipPillBadgeAndDiscStandsApartFromItsGround)
             }
             EXPECT_GT(seen, 0) << "none shown";
             closeWindow();
+        }
+    }
+}
+
+// Shapes drawn outside the routed screens, each on the page it stands on in every theme: the
+// player home's setup rail, its done step and its muted step to do; a plan step row's plain
+// pills; the plan calendar's chips on its card.
+TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
+{
+    struct Caller {
+        const char* name;
+        // Builds the caller on `page`; the shapes it draws there.
+        std::function<std::vector<QWidget*>(QWidget* page)> build;
+    };
+    const Caller callers[] = {
+        { "player home: setup rail's done and muted steps",
+            [](QWidget* page) {
+                auto* rail = new PlayerSetupRail({ true, false }, {}, page);
+                rail->setGeometry(20, 20, 600, 44);
+                return std::vector<QWidget*> { rail->findChild<QWidget*>(
+                                                   QStringLiteral("rail-done-segment")),
+                    rail->findChild<QWidget*>(QStringLiteral("rail-todo")) };
+            } },
+        { "plan calendar: the day's type, Draft and Private chips",
+            [](QWidget* page) {
+                const auto entry
+                    = [](const char* id, TrainingPlanType type, bool draft, PlanSource source) {
+                          return PlanCalendarEntry { .id = QString::fromLatin1(id),
+                              .date = DateTime::parse(u"2025-03-04T18:00:00"),
+                              .type = type,
+                              .title = QString::fromLatin1(id),
+                              .subtitle = QStringLiteral("2 strategies"),
+                              .isDraft = draft,
+                              .source = source };
+                      };
+                auto* calendar = new PlanCalendar(
+                    { .entries = { entry("Lineouts", TrainingPlanType::training, false,
+                                       PlanSource::personal),
+                          entry("Derby", TrainingPlanType::match, true, PlanSource::team) },
+                        .initialDay = DateTime::parse(u"2025-03-04T09:30:00"),
+                        .today = DateTime::parse(u"2025-03-10T12:00:00") },
+                    page);
+                calendar->setGeometry(20, 0, 420, 560);
+                std::vector<QWidget*> shapes;
+                for (QWidget* w : calendar->findChildren<QWidget*>())
+                    if (dynamic_cast<PlanChip*>(w))
+                        shapes.push_back(w);
+                return shapes;
+            } },
+        { "plan step rows: duration, difficulty and note pills",
+            [](QWidget* page) {
+                PlanStep step;
+                step.minutes = 15;
+                step.difficulty = 2;
+                step.notes = QStringLiteral("Call it early");
+                auto* strip = new PlanStepStaging(step, true, std::nullopt, {}, page);
+                strip->setGeometry(20, 20, 600, 40);
+                std::vector<QWidget*> shapes;
+                for (const PlanStepStaging::Pill& pill : strip->pills())
+                    shapes.push_back(pill.button);
+                return shapes;
+            } },
+    };
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE(caller.name);
+            QWidget page;
+            page.setAutoFillBackground(true);
+            QPalette palette = page.palette();
+            palette.setColor(QPalette::Window, theme.theme.scaffoldBackground);
+            page.setPalette(palette);
+            page.resize(640, 600);
+            const std::vector<QWidget*> shapes = caller.build(&page);
+            page.show();
+            const QImage image = drawn(page);
+            for (QWidget* shape : shapes) {
+                ASSERT_NE(shape, nullptr);
+                const QRect r(shape->mapTo(&page, QPoint(0, 0)), shape->size());
+                expectStandsApart(image, r, shape->objectName().toStdString());
+            }
         }
     }
 }

@@ -285,7 +285,8 @@ public:
         column->addWidget(title);
         column->addWidget(new PlanStepStaging(
             PlanFreeStepX::step(step), false, std::nullopt,
-            [this](PlanStepField field) { edit(field); }, this));
+            [this](PlanStepField field) { edit(field); }, this,
+            currentTheme().scheme.surfaceContainerHigh));
         row->addLayout(column, 1);
         auto* remove = new QToolButton(this);
         remove->setIcon(iconOfGlyph(

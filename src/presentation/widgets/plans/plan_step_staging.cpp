@@ -7,6 +7,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
@@ -133,9 +134,10 @@ private:
 
 PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
     const std::optional<PlanStepViews>& views, std::function<void(PlanStepField)> onEdit,
-    QWidget* parent)
+    QWidget* parent, std::optional<QColor> ground)
     : QWidget(parent)
     , m_onEdit(std::move(onEdit))
+    , m_ground(ground.value_or(currentTheme().scaffoldBackground))
 {
     new WrapLayout(this, 6, 4);
     const QString viewLabel = planText(u"training.itemViewLabel");
@@ -175,11 +177,17 @@ void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString&
     const AppTheme& theme = currentTheme();
     const ColorScheme& scheme = theme.scheme;
     QColor foreground = scheme.onSurfaceVariant;
-    QString fill = scheme.surfaceContainerHighest.name(QColor::HexArgb);
+    QString fill;
     QString outline = QStringLiteral("none");
     switch (tone) {
-    case Tone::plain:
+    case Tone::plain: {
+        const ContainerColours plain = Tones::containerOn(scheme.onSurfaceVariant, m_ground);
+        foreground = plain.ink;
+        fill = plain.fill.name(QColor::HexArgb);
+        if (plain.outline)
+            outline = QStringLiteral("1px solid ") + plain.outline->name();
         break;
+    }
     case Tone::accent:
         foreground = theme.readableInkOnTint(scheme.primary, 0.10);
         fill = withOpacityOf(scheme.primary, 0.10).name(QColor::HexArgb);

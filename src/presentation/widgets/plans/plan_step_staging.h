@@ -3,6 +3,7 @@
 #include "domain/planning/plan_step.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -14,14 +15,16 @@ class QPushButton;
 namespace velmora {
 
 // The pills under a step row: view, duration, difficulty and notes, each opening the step
-// sheet on its field. A pill reads as "{field}: {value}". Changes nothing itself. UI thread.
+// sheet on its field. A pill reads as "{field}: {value}". Changes nothing itself. The plain
+// pills take their container on `ground`, what the row shows under them (the page when none is
+// given). UI thread.
 class PlanStepStaging : public QWidget {
 public:
     enum class Tone { plain, accent, error, invite };
 
     PlanStepStaging(const PlanStep& step, bool showDifficulty,
         const std::optional<PlanStepViews>& views, std::function<void(PlanStepField)> onEdit,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, std::optional<QColor> ground = std::nullopt);
 
     struct Pill {
         PlanStepField field;
@@ -35,6 +38,7 @@ private:
         Tone tone, bool italic);
 
     std::function<void(PlanStepField)> m_onEdit;
+    QColor m_ground;
     std::vector<Pill> m_pills {};
 };
 
