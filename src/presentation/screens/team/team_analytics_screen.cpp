@@ -184,7 +184,8 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
     texts->setSpacing(2);
     ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
-    texts->addWidget(teamLabel(alert.title(), title, card, colour));
+    // The title in the colour's shade that reads on the alert's tint.
+    texts->addWidget(teamLabel(alert.title(), title, card, theme.readableInkOnTint(colour, 0.1)));
     texts->addWidget(teamLabel(alert.message(), theme.texts.bodySmall, card));
     line->addLayout(texts, 1);
     auto* chevron = new IconLabel(team_icons::chevronRight, 20, card);

@@ -2777,6 +2777,20 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     click(host->findChild<QWidget*>(QStringLiteral("analyticsAlert")));
     advance(400ms);
     EXPECT_EQ(location(), QStringLiteral("/team/analytics/strategy/0123456789abcdef"));
+
+    // The alert's title in its colour's shade that reads on the alert's tint, in every theme.
+    const AppTheme before = currentTheme();
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        showAt(QStringLiteral("/team/analytics"), false);
+        advance(400ms);
+        settle();
+        QWidget* title = shown(host.get(), QStringLiteral("Low viewership"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(drawnRatio(drawn(*host), areaOf(title, host.get())), 4.5);
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 } // namespace
