@@ -20,6 +20,7 @@
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_step_staging.h"
+#include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "support/drawn_contrast.h"
 
 #include "../providers/team/study_world.h"
@@ -362,7 +363,7 @@ TEST_F(ContainerColours, EveryChipPillBadgeAndDiscStandsApartFromItsGround)
 
 // Shapes drawn outside the routed screens, each on the page it stands on in every theme: the
 // player home's setup rail, its done step and its muted step to do; a plan step row's plain
-// pills; the plan calendar's chips on its card.
+// pills; the plan calendar's chips on its card; a lesson card's pills on the card.
 TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
 {
     struct Caller {
@@ -404,6 +405,14 @@ TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
                     if (dynamic_cast<PlanChip*>(w))
                         shapes.push_back(w);
                 return shapes;
+            } },
+        { "lessons: a lesson card's Completed and duration pills",
+            [](QWidget* page) {
+                auto* card = new TutorialLessonCard(QStringLiteral("create_first"), true, {}, page);
+                card->setGeometry(20, 20, 560, card->sizeHint().height());
+                return std::vector<QWidget*> { card->findChild<QWidget*>(
+                                                   QStringLiteral("lesson_completed")),
+                    card->findChild<QWidget*>(QStringLiteral("lesson_duration")) };
             } },
         { "plan step rows: duration, difficulty and note pills",
             [](QWidget* page) {
