@@ -12,6 +12,7 @@
 #include "presentation/screens/planner/personal_plan_list_screen.h"
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
+#include "presentation/screens/sync/pending_changes_screen.h"
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
@@ -363,7 +364,8 @@ TEST_F(ContainerColours, EveryChipPillBadgeAndDiscStandsApartFromItsGround)
 
 // Shapes drawn outside the routed screens, each on the page it stands on in every theme: the
 // player home's setup rail, its done step and its muted step to do; a plan step row's plain
-// pills; the plan calendar's chips on its card; a lesson card's pills on the card.
+// pills; the plan calendar's chips on its card; a lesson card's pills on the card; a pending
+// change's disc and chips on its tile.
 TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
 {
     struct Caller {
@@ -413,6 +415,26 @@ TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
                 return std::vector<QWidget*> { card->findChild<QWidget*>(
                                                    QStringLiteral("lesson_completed")),
                     card->findChild<QWidget*>(QStringLiteral("lesson_duration")) };
+            } },
+        { "pending changes: a tile's kind disc, operation and retries chips",
+            [](QWidget* page) {
+                SyncOperation operation;
+                operation.entityId = QStringLiteral("s1");
+                operation.type = SyncOperationType::update;
+                operation.retryCount = 2;
+                operation.queuedAt = DateTime::now();
+                auto* tile
+                    = new PendingOperationTile({ .operation = operation,
+                                                   .displayName = QStringLiteral("Corner routine"),
+                                                   .description = std::nullopt },
+                        page);
+                tile->setGeometry(20, 20, 560, tile->sizeHint().height());
+                std::vector<QWidget*> shapes { tile->findChild<QWidget*>(
+                    QStringLiteral("operationKind")) };
+                for (QLabel* label : tile->findChildren<QLabel*>())
+                    if (label->styleSheet().contains(QLatin1String("border-radius: 4px")))
+                        shapes.push_back(label);
+                return shapes;
             } },
         { "plan step rows: duration, difficulty and note pills",
             [](QWidget* page) {
