@@ -16,6 +16,7 @@
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/home/home_cards.h"
 #include "presentation/widgets/home/player_cards.h"
 #include "presentation/widgets/planner/plan_calendar.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -365,7 +366,7 @@ TEST_F(ContainerColours, EveryChipPillBadgeAndDiscStandsApartFromItsGround)
 // Shapes drawn outside the routed screens, each on the page it stands on in every theme: the
 // player home's setup rail, its done step and its muted step to do; a plan step row's plain
 // pills; the plan calendar's chips on its card; a lesson card's pills on the card; a pending
-// change's disc and chips on its tile.
+// change's disc and chips on its tile; the team invitation's pill on the page.
 TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
 {
     struct Caller {
@@ -435,6 +436,13 @@ TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
                     if (label->styleSheet().contains(QLatin1String("border-radius: 4px")))
                         shapes.push_back(label);
                 return shapes;
+            } },
+        { "player home: the team invitation's Ask my coach pill",
+            [](QWidget* page) {
+                auto* card = new TeamInvitationCard(false, {}, page);
+                card->setGeometry(20, 20, 560, card->sizeHint().height());
+                return std::vector<QWidget*> { card->findChild<QWidget*>(
+                    QStringLiteral("ask-my-coach")) };
             } },
         { "plan step rows: duration, difficulty and note pills",
             [](QWidget* page) {
