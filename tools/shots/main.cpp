@@ -488,6 +488,35 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     return 0;
 }
 
+// Swaps a light theme for the dark theme of the same variant, contrast and motion, once the
+// dark-only switch is on (called after every theme change).
+void followDarkTheme()
+{
+    if (qEnvironmentVariableIntValue("VELMORA_SHOTS_DARK") == 0)
+        return;
+    const AppTheme& current = ThemeHost::instance().target();
+    if (current.isDark())
+        return;
+    for (const AppThemeVariant variant :
+        { AppThemeVariant::nordicCool, AppThemeVariant::midnightLab,
+            AppThemeVariant::intensityOrange, AppThemeVariant::classicRugby }) {
+        for (const bool highContrast : { false, true }) {
+            for (const bool reduceMotion : { false, true }) {
+                ThemePreferences preferences;
+                preferences.themeVariant = variant;
+                preferences.highContrast = highContrast;
+                preferences.reduceMotion = reduceMotion;
+                if (AppTheme::getLightTheme(preferences) == current) {
+                    preferences.themeMode = AppThemeMode::dark;
+                    ThemeHost::instance().setTheme(AppTheme::getDarkTheme(preferences), false);
+                    return;
+                }
+            }
+        }
+    }
+    ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
+}
+
 } // namespace
 
 std::map<QString, shots::ShotGroupRun>& shots::shotGroups()
@@ -520,6 +549,11 @@ int main(int argc, char** argv)
         return 2;
     }
     QDir().mkpath(out);
+    // VELMORA_SHOTS_DARK=1 draws every scene in the dark theme of the variant it chose.
+    const Subscription darkOnly = qEnvironmentVariableIntValue("VELMORA_SHOTS_DARK") != 0
+        ? ThemeHost::instance().addListener(followDarkTheme)
+        : Subscription();
+    followDarkTheme();
     i18n::installErrorTexts();
     QTemporaryDir folder;
     box_store::BoxStore engine;

@@ -35,8 +35,11 @@ bool readsAsWords(const QString& message)
 {
     static const QRegularExpression typeName(
         QStringLiteral("\\b[A-Z][A-Za-z0-9]*(Exception|Error)\\b"));
+    // A class of the code (three or more joined capitalised words) or a call written out.
+    static const QRegularExpression codeName(
+        QStringLiteral("\\b[A-Z][a-z0-9]+(?:[A-Z][a-z0-9]+){2,}\\b|\\w\\(\\)"));
     return !message.trimmed().isEmpty() && !message.contains(typeName)
-        && !message.contains(QLatin1String("(Code: "));
+        && !message.contains(codeName) && !message.contains(QLatin1String("(Code: "));
 }
 
 bool isTransportCause(const AppException& error)
@@ -109,7 +112,10 @@ QString userErrorText(const std::exception_ptr& error)
             return UserMessageGenerator::generateUserMessage(nullptr, ErrorCategory::business);
         return UserMessageGenerator::generateUserMessage(error, e.category());
     } catch (const StateError& e) {
-        // The system's own refusals and waits that ran out say what happened in their message.
+        // The system's own refusals and waits that ran out say what happened in their message;
+        // one that passes on a lost connection's words (a host name among them) reads as that.
+        if (isTransportError(error))
+            return UserMessageGenerator::generateUserMessage(nullptr, ErrorCategory::network);
         if (readsAsWords(e.message()))
             return e.message();
     } catch (const TimeoutError& e) {
@@ -140,7 +146,7 @@ bool isTransportError(const std::exception_ptr& error)
     }
     const QString text = errorText(error);
     for (const char* signature : { "SocketException", "timed out", "Connection reset",
-             "Connection refused", "Connection closed" }) {
+             "Connection refused", "Connection closed", "host lookup" }) {
         if (text.contains(QLatin1String(signature))) {
             return true;
         }

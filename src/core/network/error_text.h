@@ -32,8 +32,8 @@ QString userErrorText(const std::exception_ptr& error);
 std::optional<QString> messageForPeople(const AppException& error);
 
 // A failure of the connection rather than an answer: a socket error or a time-out, or an error
-// whose text carries "SocketException", "timed out", "Connection reset", "Connection refused"
-// or "Connection closed". A null error is none.
+// whose text carries "SocketException", "timed out", "Connection reset", "Connection refused",
+// "Connection closed" or "host lookup". A null error is none.
 bool isTransportError(const std::exception_ptr& error);
 
 } // namespace velmora

@@ -16,11 +16,13 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/auth/password_strength_indicator.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/plans/plan_step_staging.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/team/invitation_tile.h"
@@ -420,6 +422,46 @@ TEST_F(AccentInk, AccentTextReadsOnEveryGroundInEveryTheme)
                     for (const PlanStepStaging::Pill& pill : strip->pills())
                         if (pill.tone != PlanStepStaging::Tone::plain)
                             areas.push_back(areaIn(held.get(), pill.button, 8));
+                return std::pair { held.get(), areas };
+            } },
+        { "home: an example card's Try it",
+            [&] {
+                held = page();
+                auto* section = new DefaultContentSection(
+                    container(), QStringLiteral("soccer"), [](const DefaultEntry&) {}, {},
+                    held.get());
+                section->setGeometry(20, 20, 900, 300);
+                held->show();
+                settleWidgets();
+                std::vector<QRect> areas;
+                // The cards the row shows whole; the rest scroll in later.
+                for (QWidget* w : section->findChildren<QWidget*>(QStringLiteral("example-try")))
+                    if (w->visibleRegion().boundingRect() == w->rect())
+                        areas.push_back(QRect(w->mapTo(held.get(), QPoint(0, 0)), w->size()));
+                return std::pair { held.get(), areas };
+            } },
+        { "auth: the password strength's word and its rows",
+            [&] {
+                held = page();
+                std::vector<QRect> areas;
+                std::vector<PasswordStrengthIndicator*> shown;
+                for (const PasswordStrength strength :
+                    { PasswordStrength::weak, PasswordStrength::fair, PasswordStrength::good,
+                        PasswordStrength::strong }) {
+                    auto* indicator = new PasswordStrengthIndicator(held.get());
+                    indicator->setInputs({ .strength = strength,
+                        .meetsMinLength = strength != PasswordStrength::weak,
+                        .isBreached = strength == PasswordStrength::weak,
+                        .suggestions = {} });
+                    indicator->setGeometry(20, 20 + 110 * int(shown.size()), 400, 100);
+                    shown.push_back(indicator);
+                }
+                held->show();
+                QApplication::processEvents();
+                for (PasswordStrengthIndicator* indicator : shown)
+                    for (QLabel* label : indicator->findChildren<QLabel*>())
+                        if (label->isVisibleTo(held.get()) && !label->text().isEmpty())
+                            areas.push_back(areaIn(held.get(), label, 0));
                 return std::pair { held.get(), areas };
             } },
         { "busy ring in its own colour",

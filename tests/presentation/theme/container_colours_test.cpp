@@ -18,6 +18,7 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/sharing/share_cards.h"
+#include "presentation/screens/sync/pending_changes_screen.h"
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/screens/user_profile_screen.h"
@@ -32,6 +33,13 @@
 #include "presentation/widgets/plans/plan_step_staging.h"
 #include "presentation/widgets/team/team_member_card.h"
 #include "presentation/widgets/team/team_owner_left_banner.h"
+#include "presentation/widgets/home/home_cards.h"
+#include "presentation/widgets/home/player_cards.h"
+#include "presentation/widgets/planner/plan_calendar.h"
+#include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
+#include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "support/drawn_contrast.h"
 
 #include "../providers/team/study_world.h"
@@ -584,6 +592,100 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
                         BackupTone::error, QStringLiteral("Backup failed"), {}, {}, page)) };
             },
             true },
+// Shapes drawn outside the routed screens, each on the page it stands on in every theme: the
+// player home's setup rail, its done step and its muted step to do; a plan step row's plain
+// pills; the plan calendar's chips on its card; a lesson card's pills on the card; a pending
+// change's disc and chips on its tile; the team invitation's pill on the page.
+TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
+{
+    struct Caller {
+        const char* name;
+        // Builds the caller on `page`; the shapes it draws there.
+        std::function<std::vector<QWidget*>(QWidget* page)> build;
+    };
+    const Caller callers[] = {
+        { "player home: setup rail's done and muted steps",
+            [](QWidget* page) {
+                auto* rail = new PlayerSetupRail({ true, false }, {}, page);
+                rail->setGeometry(20, 20, 600, 44);
+                return std::vector<QWidget*> { rail->findChild<QWidget*>(
+                                                   QStringLiteral("rail-done-segment")),
+                    rail->findChild<QWidget*>(QStringLiteral("rail-todo")) };
+            } },
+        { "plan calendar: the day's type, Draft and Private chips",
+            [](QWidget* page) {
+                const auto entry
+                    = [](const char* id, TrainingPlanType type, bool draft, PlanSource source) {
+                          return PlanCalendarEntry { .id = QString::fromLatin1(id),
+                              .date = DateTime::parse(u"2025-03-04T18:00:00"),
+                              .type = type,
+                              .title = QString::fromLatin1(id),
+                              .subtitle = QStringLiteral("2 strategies"),
+                              .isDraft = draft,
+                              .source = source };
+                      };
+                auto* calendar = new PlanCalendar(
+                    { .entries = { entry("Lineouts", TrainingPlanType::training, false,
+                                       PlanSource::personal),
+                          entry("Derby", TrainingPlanType::match, true, PlanSource::team) },
+                        .initialDay = DateTime::parse(u"2025-03-04T09:30:00"),
+                        .today = DateTime::parse(u"2025-03-10T12:00:00") },
+                    page);
+                calendar->setGeometry(20, 0, 420, 560);
+                std::vector<QWidget*> shapes;
+                for (QWidget* w : calendar->findChildren<QWidget*>())
+                    if (dynamic_cast<PlanChip*>(w))
+                        shapes.push_back(w);
+                return shapes;
+            } },
+        { "lessons: a lesson card's Completed and duration pills",
+            [](QWidget* page) {
+                auto* card = new TutorialLessonCard(QStringLiteral("create_first"), true, {}, page);
+                card->setGeometry(20, 20, 560, card->sizeHint().height());
+                return std::vector<QWidget*> { card->findChild<QWidget*>(
+                                                   QStringLiteral("lesson_completed")),
+                    card->findChild<QWidget*>(QStringLiteral("lesson_duration")) };
+            } },
+        { "pending changes: a tile's kind disc, operation and retries chips",
+            [](QWidget* page) {
+                SyncOperation operation;
+                operation.entityId = QStringLiteral("s1");
+                operation.type = SyncOperationType::update;
+                operation.retryCount = 2;
+                operation.queuedAt = DateTime::now();
+                auto* tile
+                    = new PendingOperationTile({ .operation = operation,
+                                                   .displayName = QStringLiteral("Corner routine"),
+                                                   .description = std::nullopt },
+                        page);
+                tile->setGeometry(20, 20, 560, tile->sizeHint().height());
+                std::vector<QWidget*> shapes { tile->findChild<QWidget*>(
+                    QStringLiteral("operationKind")) };
+                for (QLabel* label : tile->findChildren<QLabel*>())
+                    if (label->styleSheet().contains(QLatin1String("border-radius: 4px")))
+                        shapes.push_back(label);
+                return shapes;
+            } },
+        { "player home: the team invitation's Ask my coach pill",
+            [](QWidget* page) {
+                auto* card = new TeamInvitationCard(false, {}, page);
+                card->setGeometry(20, 20, 560, card->sizeHint().height());
+                return std::vector<QWidget*> { card->findChild<QWidget*>(
+                    QStringLiteral("ask-my-coach")) };
+            } },
+        { "plan step rows: duration, difficulty and note pills",
+            [](QWidget* page) {
+                PlanStep step;
+                step.minutes = 15;
+                step.difficulty = 2;
+                step.notes = QStringLiteral("Call it early");
+                auto* strip = new PlanStepStaging(step, true, std::nullopt, {}, page);
+                strip->setGeometry(20, 20, 600, 40);
+                std::vector<QWidget*> shapes;
+                for (const PlanStepStaging::Pill& pill : strip->pills())
+                    shapes.push_back(pill.button);
+                return shapes;
+            } },
     };
     for (const NamedTheme& theme : everyTheme()) {
         SCOPED_TRACE(theme.name.toStdString());
@@ -606,6 +708,20 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
             QApplication::processEvents();
             const QImage image = drawn(page);
             expectEachStandsApart(image, &page, shapes, caller.name);
+            QWidget page;
+            page.setAutoFillBackground(true);
+            QPalette palette = page.palette();
+            palette.setColor(QPalette::Window, theme.theme.scaffoldBackground);
+            page.setPalette(palette);
+            page.resize(640, 600);
+            const std::vector<QWidget*> shapes = caller.build(&page);
+            page.show();
+            const QImage image = drawn(page);
+            for (QWidget* shape : shapes) {
+                ASSERT_NE(shape, nullptr);
+                const QRect r(shape->mapTo(&page, QPoint(0, 0)), shape->size());
+                expectStandsApart(image, r, shape->objectName().toStdString());
+            }
         }
     }
 }

@@ -121,7 +121,9 @@ void addDetail(QVBoxLayout* column, const QString& label, const QString& value, 
     auto* line = new QHBoxLayout;
     line->addWidget(
         deviceLabel(label, "bodyMedium", nullptr, theme.scheme.onSurfaceVariant, Qt::AlignLeft));
-    QLabel* shown = deviceLabel(value, "bodyMedium", nullptr, color, Qt::AlignRight);
+    // A meaning colour in its shade that reads on the sheet.
+    QLabel* shown = deviceLabel(value, "bodyMedium", nullptr,
+        color.isValid() ? theme.readableInk(color) : color, Qt::AlignRight);
     QFont font = shown->font();
     font.setWeight(QFont::Medium);
     shown->setFont(font);

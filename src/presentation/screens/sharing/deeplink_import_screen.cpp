@@ -5,6 +5,7 @@
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
@@ -37,10 +38,8 @@ QWidget* roleChoice()
 {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("import_role_dialog"));
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, darkBackground);
-    box->setPalette(palette);
+    // The page's own dark ground, on the rounded dialog ground every dialog stands on.
+    paintRoundedDialogGround(box, 28, darkBackground);
     box->setFixedWidth(380);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 22, 16, 12);

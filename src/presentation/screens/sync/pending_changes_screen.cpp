@@ -96,15 +96,14 @@ std::pair<QString, QColor> operationOf(SyncOperationType type)
     return { browserText("strategies.deleteForever"), QColor(0xFFB71C1C) };
 }
 
+// A chip in the container of `color` on the tile's ground.
 QLabel* pendingChip(const QString& label, const QColor& color, QWidget* parent)
 {
     auto* chip = new QLabel(label, parent);
     chip->setFont(currentTheme().texts.labelSmall.font());
-    QColor tint = color;
-    tint.setAlphaF(0.15);
-    chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; "
-                                       "padding: 1px 6px;")
-                            .arg(tint.name(QColor::HexArgb), color.name()));
+    chip->setStyleSheet(QStringLiteral("%1 border-radius: 4px; padding: 1px 6px;")
+                            .arg(Tones::containerRules(Tones::containerOn(
+                                color, currentTheme().scheme.surfaceContainer))));
     return chip;
 }
 
@@ -182,12 +181,13 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     top->setSpacing(12);
     const EntityLook kind = entityLookOf(operation.entityType);
     auto* leading = new QLabel(this);
+    leading->setObjectName(QStringLiteral("operationKind"));
     leading->setFixedSize(40, 40);
-    QColor tint = kind.color;
-    tint.setAlphaF(0.15);
+    // The kind's disc in its container on the tile, its icon in the ink that reads on it.
+    const ContainerColours disc = Tones::containerOn(kind.color, theme.scheme.surfaceContainer);
     leading->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 20px;").arg(tint.name(QColor::HexArgb)));
-    auto* icon = mark(kind.icon, 22, kind.color, leading);
+        QStringLiteral("%1 border-radius: 20px;").arg(Tones::containerRules(disc)));
+    auto* icon = mark(kind.icon, 22, disc.ink, leading);
     icon->setGeometry(0, 0, 40, 40);
     if (operation.lastError) {
         auto* failed = mark(ShellIcons::error, 14, theme.scheme.error, leading);

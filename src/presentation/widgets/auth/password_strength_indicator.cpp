@@ -117,7 +117,9 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
             QStringLiteral("background: %1; border-radius: 2px;").arg(fill.name()));
     }
     m_level->setText(strengthLabel(inputs.strength));
-    m_level->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    // The bars keep the level's colour; its word takes the shade that reads on the page.
+    m_level->setStyleSheet(
+        QStringLiteral("color: %1;").arg(currentTheme().readableInk(color).name()));
     paintRow(m_length, inputs.meetsMinLength, false);
     if (inputs.breachUnchecked && !inputs.isBreached) {
         paintUnchecked(m_breach);
@@ -140,8 +142,8 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         auto* bulb = new IconLabel(ShellIcons::lightbulbOutline, 14, m_hints);
-        bulb->setColor(
-            theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary);
+        bulb->setColor(theme.readableInk(
+            theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary));
         line->addWidget(bulb, 0, Qt::AlignTop);
         line->addWidget(hintLabel(hint, theme.scheme.onSurfaceVariant, m_hints), 1);
         m_hintColumn->addLayout(line);
@@ -152,10 +154,10 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
 void PasswordStrengthIndicator::paintRow(Row& row, bool met, bool isWarning)
 {
     const AppTheme& theme = currentTheme();
-    QColor color = met                            ? strengthGreen()
-        : isWarning                               ? red()
-        : theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
-                                                  : theme.scheme.onSurface;
+    const QColor color = theme.readableInk(met        ? strengthGreen()
+            : isWarning                               ? red()
+            : theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
+                                                      : theme.scheme.onSurface);
     row.icon->setCodePoint(met ? ShellIcons::checkCircle : ShellIcons::radioButtonUnchecked);
     row.icon->setColor(color);
     row.text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));

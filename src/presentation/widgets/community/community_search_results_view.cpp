@@ -9,6 +9,7 @@
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
@@ -174,10 +175,11 @@ public:
                 auto* chip
                     = CommunityParts::plainLabel(tag, theme.scheme.onSurfaceVariant, 11, 500, this);
                 chip->setObjectName(QStringLiteral("resultTag"));
-                chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
-                                                   " padding: 1px 6px;")
-                                        .arg(theme.scheme.onSurfaceVariant.name(),
-                                            theme.scheme.surfaceContainerHigh.name()));
+                // The card is see-through: the pill stands on the page.
+                chip->setStyleSheet(
+                    QStringLiteral("%1 border-radius: 8px; padding: 1px 6px;")
+                        .arg(Tones::containerRules(Tones::containerOn(
+                            theme.scheme.onSurfaceVariant, theme.scaffoldBackground))));
                 tags->addWidget(chip);
             }
             tags->addStretch(1);

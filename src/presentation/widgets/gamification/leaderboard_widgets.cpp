@@ -92,7 +92,8 @@ LeaderboardTile::LeaderboardTile(const LeaderboardEntry& entry, bool isCurrentUs
         trophy->setToolTip(rankText(entry));
         line->addWidget(trophy);
     } else {
-        auto* rank = plainLabel(rankText(entry), theme.texts.titleMedium.font(), colour, true);
+        auto* rank = plainLabel(
+            rankText(entry), theme.texts.titleMedium.font(), theme.readableInk(colour), true);
         rank->setMinimumWidth(28);
         rank->setAlignment(Qt::AlignCenter);
         line->addWidget(rank);
@@ -181,8 +182,9 @@ LeaderboardCompact::LeaderboardCompact(const LeaderboardData& board,
     const auto addRow = [&](const LeaderboardEntry& entry, bool own) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        auto* rank = plainLabel(
-            rankText(entry), theme.texts.bodyMedium.font(), rankColour(entry.rank(), theme), true);
+        // The medal's colour in its shade that reads on the card.
+        auto* rank = plainLabel(rankText(entry), theme.texts.bodyMedium.font(),
+            theme.readableInk(rankColour(entry.rank(), theme)), true);
         rank->setMinimumWidth(32);
         line->addWidget(rank);
         QString name = entry.displayName() ? *entry.displayName()

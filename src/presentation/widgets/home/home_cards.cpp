@@ -4,6 +4,7 @@
 
 #include "domain/home/home_texts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
@@ -127,13 +128,18 @@ TeamInvitationCard::TeamInvitationCard(bool compact, std::function<void()> onAsk
     QPushButton* ask = card_style::keyedButton(
         this, QStringLiteral("ask-my-coach"), homeText("home.player.askMyCoach"));
     ask->setText(QStringLiteral("      ") + ask->text());
+    // The card shows the page through its dashes: the pill takes its container on the page.
+    const ContainerColours pill
+        = Tones::containerOn(theme.scheme.onSurfaceVariant, theme.scaffoldBackground);
     auto* glyph = new IconLabel(ShellIcons::send, 16, ask);
-    glyph->setColor(theme.scheme.onSurface);
+    glyph->setColor(pill.ink);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     glyph->move(14, 10);
     ask->setProperty("buttonKind", QStringLiteral("filled"));
-    ask->setStyleSheet(card_style::filledButtonSheet(
-        theme.scheme.surfaceContainerHighest, theme.scheme.onSurface, 18));
+    ask->setStyleSheet(card_style::filledButtonSheet(pill.fill, pill.ink, 18)
+        + (pill.outline
+                ? QStringLiteral(" QPushButton { border: 1px solid %1; }").arg(pill.outline->name())
+                : QString()));
     ask->setMinimumHeight(36);
     column->addWidget(ask, 0, Qt::AlignLeft);
     QObject::connect(ask, &QPushButton::clicked, this, [onAsk = std::move(onAsk)] {

@@ -5,6 +5,7 @@
 #include "domain/home/home_texts.h"
 #include "i18n/date_skeleton.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -455,14 +456,20 @@ void PlayerSetupRail::setProgress(PlayerSetupProgress progress, std::function<vo
     m_todo->setText(todo);
     m_todo->setAccessibleName(todo);
     m_todo->setEnabled(bool(m_onTodo));
-    // The done step in the theme's success colours (its calm surface without them); the step
-    // to do in the accent while it takes a tap, muted while it does not.
-    const QColor doneGround
-        = theme.semantic ? theme.semantic->successContainer : theme.scheme.surfaceContainerHighest;
-    const QColor doneInk
-        = theme.semantic ? theme.semantic->onSuccessContainer : theme.scheme.onSurfaceVariant;
-    const QColor todoGround = m_onTodo ? theme.accent() : theme.scheme.surfaceContainer;
-    const QColor todoInk = m_onTodo ? card_style::onAccent() : theme.scheme.onSurfaceVariant;
+    // The done step in the success colour's container (the calm neutral one without it); the
+    // step to do in the accent while it takes a tap, muted while it does not. Both stand on the
+    // page, apart from it.
+    const ContainerColours done = Tones::containerOn(
+        theme.semantic ? theme.semantic->success : theme.scheme.onSurfaceVariant,
+        theme.scaffoldBackground);
+    const ContainerColours muted
+        = Tones::containerOn(theme.scheme.onSurfaceVariant, theme.scaffoldBackground);
+    m_doneOutline = done.outline;
+    m_todoOutline = m_onTodo ? std::nullopt : muted.outline;
+    const QColor doneGround = done.fill;
+    const QColor doneInk = done.ink;
+    const QColor todoGround = m_onTodo ? theme.accent() : muted.fill;
+    const QColor todoInk = m_onTodo ? card_style::onAccent() : muted.ink;
     if (first) {
         m_doneGround.animate(doneGround, doneGround);
         m_doneInk.animate(doneInk, doneInk);
@@ -480,9 +487,12 @@ void PlayerSetupRail::setProgress(PlayerSetupProgress progress, std::function<vo
 void PlayerSetupRail::paintColours()
 {
     const QColor ink = m_doneInk.value();
+    const auto border = [](const std::optional<QColor>& outline) {
+        return outline ? QStringLiteral("1px solid ") + outline->name() : QStringLiteral("none");
+    };
     m_doneSegment->setStyleSheet(
-        QStringLiteral("#rail-done-segment { background: %1; border-radius: 12px; }")
-            .arg(m_doneGround.value().name(QColor::HexArgb)));
+        QStringLiteral("#rail-done-segment { background: %1; border: %2; border-radius: 12px; }")
+            .arg(m_doneGround.value().name(QColor::HexArgb), border(m_doneOutline)));
     m_check->setColor(ink);
     m_done->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
     const QColor todoInk = m_todoInk.value();
@@ -490,9 +500,10 @@ void PlayerSetupRail::paintColours()
         iconOfGlyph(m_learned ? ShellIcons::qrCodeScanner : ShellIcons::school, todoInk, 18));
     m_todo->setStyleSheet(m_onTodo
             ? card_style::filledButtonSheet(m_todoGround.value(), todoInk, 12)
-            : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+            : QStringLiteral("QPushButton { background: %1; color: %2; border: %3; "
                              "border-radius: 12px; }")
-                  .arg(m_todoGround.value().name(QColor::HexArgb), todoInk.name(QColor::HexArgb)));
+                  .arg(m_todoGround.value().name(QColor::HexArgb), todoInk.name(QColor::HexArgb),
+                      border(m_todoOutline)));
 }
 
 bool PlayerSetupRail::showsFor(const PlayerSetupProgress& progress)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -106,6 +107,8 @@ private:
     QPushButton* m_todo = nullptr;
     std::function<void()> m_onTodo;
     bool m_learned = false;
+    std::optional<QColor> m_doneOutline;
+    std::optional<QColor> m_todoOutline;
     Tweened<QColor> m_doneGround { QColor(), std::chrono::milliseconds(200) };
     Tweened<QColor> m_doneInk { QColor(), std::chrono::milliseconds(200) };
     Tweened<QColor> m_todoGround { QColor(), std::chrono::milliseconds(200) };

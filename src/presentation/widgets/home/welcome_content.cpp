@@ -136,8 +136,8 @@ public:
         QFont linkFont = theme.texts.labelLarge.font();
         linkFont.setWeight(QFont::DemiBold);
         link->setFont(linkFont);
-        // In the card's accent.
-        const QColor linkInk = m_color;
+        // In the card's accent, in its shade that reads on the card.
+        const QColor linkInk = theme.readableInk(m_color);
         link->setStyleSheet(QStringLiteral("color: %1;").arg(linkInk.name(QColor::HexArgb)));
         action->addWidget(link);
         auto* arrow = new IconLabel(ShellIcons::arrowForward, 16, this);

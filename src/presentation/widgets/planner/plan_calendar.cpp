@@ -150,29 +150,23 @@ PlanTapCard* dayTapRow(const QString& name, std::function<void()> onTap, QWidget
 
 } // namespace
 
-PlanChip::PlanChip(const QString& text, std::optional<QColor> background,
-    std::optional<QColor> foreground, QWidget* parent)
+PlanChip::PlanChip(const QString& text, const QColor& colour, const QColor& ground, QWidget* parent)
     : QLabel(text, parent)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    const QColor ground = background.value_or(
-        scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface);
-    const QColor ink = foreground.value_or(scheme.onSurface);
     setTextFormat(Qt::PlainText);
-    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px;"
+    setStyleSheet(QStringLiteral("QLabel { %1 border-radius: 4px;"
                                  " padding: 2px 6px; font-size: 11px; font-weight: 600; }")
-                      .arg(ground.name(QColor::HexArgb), ink.name(QColor::HexArgb)));
+                      .arg(Tones::containerRules(Tones::containerOn(colour, ground))));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-PlanChip* planCalendarTypeBadge(TrainingPlanType type, QWidget* parent)
+PlanChip* planCalendarTypeBadge(TrainingPlanType type, const QColor& ground, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
-    if (type == TrainingPlanType::match && theme.semantic) {
-        return new PlanChip(planTypeName(type), theme.semantic->warningContainer,
-            theme.semantic->onWarningContainer, parent);
-    }
-    return new PlanChip(planTypeName(type), std::nullopt, std::nullopt, parent);
+    const QColor colour = type == TrainingPlanType::match && theme.semantic
+        ? theme.semantic->warning
+        : theme.scheme.onSurfaceVariant;
+    return new PlanChip(planTypeName(type), colour, ground, parent);
 }
 
 PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
@@ -426,7 +420,10 @@ void PlanCalendar::showDetail()
             m_detail);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
-        line->addWidget(planCalendarTypeBadge(entry.type, row), 0, Qt::AlignVCenter);
+        // The day's rows are see-through: the chips stand on the card, or the page without one.
+        const QColor ground
+            = m_settings.asCard ? theme.scheme.surfaceContainer : theme.scaffoldBackground;
+        line->addWidget(planCalendarTypeBadge(entry.type, ground, row), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* title = plainText(entry.title, row);
@@ -439,9 +436,11 @@ void PlanCalendar::showDetail()
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
         if (entry.isDraft)
-            line->addWidget(new PlanChip(plannerText("training.draft"), {}, {}, row));
+            line->addWidget(new PlanChip(
+                plannerText("training.draft"), theme.scheme.onSurfaceVariant, ground, row));
         else if (entry.source == PlanSource::personal)
-            line->addWidget(new PlanChip(plannerText("training.private"), {}, {}, row));
+            line->addWidget(new PlanChip(
+                plannerText("training.private"), theme.scheme.onSurfaceVariant, ground, row));
         auto* chevron = new IconLabel(ShellIcons::chevronRight, 18, row);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         line->addWidget(chevron);

@@ -30,16 +30,18 @@ struct PlanCalendarEntry {
     PlanSource source = PlanSource::team;
 };
 
-// A label on a rectangle rounded by 4: by default the highest surface container with the
-// surface's text colour.
+// A label on a rectangle rounded by 4, in the container of `colour` on the `ground` it stands
+// on (apart from it, its text readable).
 class PlanChip : public QLabel {
 public:
-    PlanChip(const QString& text, std::optional<QColor> background = std::nullopt,
-        std::optional<QColor> foreground = std::nullopt, QWidget* parent = nullptr);
+    PlanChip(
+        const QString& text, const QColor& colour, const QColor& ground, QWidget* parent = nullptr);
 };
 
-// The chip naming a plan type; a match day on the warning container when the theme has it.
-PlanChip* planCalendarTypeBadge(TrainingPlanType type, QWidget* parent = nullptr);
+// The chip naming a plan type on `ground`; a match day in the warning colour when the theme has
+// it, the others in the neutral one.
+PlanChip* planCalendarTypeBadge(
+    TrainingPlanType type, const QColor& ground, QWidget* parent = nullptr);
 
 class PlanCalendarGrid;
 

@@ -169,8 +169,9 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     std::function<void()> onStudy = {})
 {
     const AppTheme& theme = currentTheme();
-    const QColor accent
-        = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
+    // The next session's weekday and how soon it is, in the accent's shade that reads on the card.
+    const QColor accent = theme.readableInk(
+        theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary);
     QFrame* card
         = named(new PressFrame(std::move(onPressed), parent), QStringLiteral("agendaCard"));
     card->setProperty("lead", lead);

@@ -2,6 +2,7 @@
 
 #include "core/animation/curves.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -57,17 +58,16 @@ private:
     double m_turn = 0.0;
 };
 
-// A small rounded label: on `background`, or on `color` at 12 % with a semi-bold label.
+// A small rounded label in the container of `color` on the card's `ground`, semi-bold or not.
 QLabel* lessonPill(QWidget* parent, const QString& objectName, const QString& text,
-    const QColor& color, std::optional<QColor> background = std::nullopt)
+    const QColor& color, const QColor& ground, bool semiBold)
 {
     QLabel* label = card_style::plainLabel(parent, objectName, false);
     label->setText(text);
-    const QColor fill = background.value_or(card_style::faded(color, 0.12));
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; "
-                                        "padding: 2px 8px; font-size: 11px; font-weight: %3; }")
-                             .arg(fill.name(QColor::HexArgb), color.name(QColor::HexArgb),
-                                 background ? QStringLiteral("500") : QStringLiteral("600")));
+    label->setStyleSheet(QStringLiteral("QLabel { %1 border-radius: 8px; "
+                                        "padding: 2px 8px; font-size: 11px; font-weight: %2; }")
+                             .arg(Tones::containerRules(Tones::containerOn(color, ground)),
+                                 semiBold ? QStringLiteral("600") : QStringLiteral("500")));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }
@@ -130,8 +130,9 @@ TutorialLessonCard::TutorialLessonCard(
     title->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
     titleRow->addWidget(title, 1);
     if (completed)
-        titleRow->addWidget(lessonPill(this, QStringLiteral("lesson_completed"),
-                                editorText("discover.completed"), success),
+        titleRow->addWidget(
+            lessonPill(this, QStringLiteral("lesson_completed"), editorText("discover.completed"),
+                success, theme.scheme.surface, true),
             0, Qt::AlignVCenter);
     column->addLayout(titleRow);
     QLabel* description = card_style::plainLabel(this, QStringLiteral("lesson_description"));
@@ -145,7 +146,7 @@ TutorialLessonCard::TutorialLessonCard(
 
     if (!info.duration.isEmpty())
         row->addWidget(lessonPill(this, QStringLiteral("lesson_duration"), info.duration,
-                           card_style::faded(onSurface, 0.6), theme.scheme.surfaceContainerHighest),
+                           theme.scheme.onSurfaceVariant, theme.scheme.surface, false),
             0, Qt::AlignVCenter);
     auto* chevron = new IconLabel(ShellIcons::chevronRight, 22, this);
     chevron->setColor(card_style::faded(onSurface, 0.5));

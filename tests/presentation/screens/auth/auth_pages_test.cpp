@@ -137,13 +137,15 @@ TEST_F(AuthPagesTest, TheIndicatorFillsSegmentsAndColoursTheRowsByLevel)
         .meetsMinLength = false,
         .isBreached = true,
         .suggestions = {} });
-    EXPECT_EQ(indicator.breachRowColor(), QColor(0xD3, 0x2F, 0x2F)) << "breached reads red";
+    // Red and green in their shades that read on the page.
+    EXPECT_EQ(indicator.breachRowColor(), currentTheme().readableInk(QColor(0xD3, 0x2F, 0x2F)))
+        << "breached reads red";
     indicator.setInputs({ .strength = PasswordStrength::weak,
         .meetsMinLength = true,
         .isBreached = false,
         .suggestions = {} });
-    EXPECT_EQ(indicator.lengthRowColor(), QColor(0x2E, 0x7D, 0x32));
-    EXPECT_EQ(indicator.breachRowColor(), QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(indicator.lengthRowColor(), currentTheme().readableInk(QColor(0x2E, 0x7D, 0x32)));
+    EXPECT_EQ(indicator.breachRowColor(), currentTheme().readableInk(QColor(0x2E, 0x7D, 0x32)));
 }
 
 // A breach service that cannot be reached lets the password through on its length, yet the row
@@ -165,8 +167,9 @@ TEST_F(AuthPagesTest, AnUncheckedPasswordShowsANeutralBreachRow)
     EXPECT_FALSE(asked.result().isBreached);
 
     PasswordStrengthIndicator indicator;
-    const QColor green(0x2E, 0x7D, 0x32);
-    const QColor red(0xD3, 0x2F, 0x2F);
+    // In their shades that read on the page.
+    const QColor green = currentTheme().readableInk(QColor(0x2E, 0x7D, 0x32));
+    const QColor red = currentTheme().readableInk(QColor(0xD3, 0x2F, 0x2F));
     const struct {
         bool breached;
         bool unchecked;
@@ -388,7 +391,8 @@ TEST_F(AuthPagesTest, ABreachedPasswordReadsRedAndStopsTheSignUpBeforeTheBackend
     form.confirmField()->lineEdit()->setText(breached);
     form.termsBox()->setChecked(true);
     settle();
-    const QColor red(0xD3, 0x2F, 0x2F);
+    // Red in its shade that reads on the page.
+    const QColor red = currentTheme().readableInk(QColor(0xD3, 0x2F, 0x2F));
     EXPECT_NE(form.strengthIndicator()->breachRowColor(), red) << "not before the pause";
     advance(500ms);
     QElapsedTimer waited;

@@ -15,6 +15,7 @@
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
@@ -26,6 +27,7 @@
 #include "presentation/widgets/foundation/pull_refresh_indicator.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_contrast.h"
 #include "support/high_contrast_look.h"
 #include "support/ring_pixels.h"
 
@@ -48,6 +50,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
+#include <map>
 
 #include <chrono>
 
@@ -200,6 +204,17 @@ protected:
         SettingsScreenTest::SetUp();
         overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
             std::static_pointer_cast<RemoteCommunityRepository>(backend)));
+    }
+    // The search results view, 800 by 600, showing what a search for `text` found.
+    std::unique_ptr<CommunitySearchResultsView> searchResults(const QString& text)
+    {
+        auto view
+            = std::make_unique<CommunitySearchResultsView>(container(), router.get(), host.get());
+        view->resize(800, 600);
+        view->show();
+        container().notifier(communitySearchTextProvider)->setSearchText(text);
+        advance(std::chrono::milliseconds(400));
+        return view;
     }
     std::unique_ptr<CommunityGalleryWidget> gallery()
     {
@@ -654,13 +669,9 @@ TEST_F(CommunityPaging, SearchResultStillsAreCutToTheirRoundedCorners)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     backend->found = postsOf(2, "s");
-    CommunitySearchResultsView view(container(), router.get(), host.get());
-    view.resize(800, 600);
-    view.show();
-    container().notifier(communitySearchTextProvider)->setSearchText(QStringLiteral("pass"));
-    advance(400ms);
-    ASSERT_EQ(view.shows(), CommunitySearchResultsView::Shows::results);
-    auto* card = view.findChild<QWidget*>(QStringLiteral("searchResultCard"));
+    const auto view = searchResults(QStringLiteral("pass"));
+    ASSERT_EQ(view->shows(), CommunitySearchResultsView::Shows::results);
+    auto* card = view->findChild<QWidget*>(QStringLiteral("searchResultCard"));
     ASSERT_TRUE(card);
     auto* still = card->findChild<QWidget*>(QStringLiteral("resultStill"));
     ASSERT_TRUE(still);
@@ -673,6 +684,50 @@ TEST_F(CommunityPaging, SearchResultStillsAreCutToTheirRoundedCorners)
         EXPECT_EQ(picture.pixel(corner), ground) << corner.x() << "," << corner.y();
     // Away from the corners, the still's own picture.
     EXPECT_NE(picture.pixel(at.center()), ground);
+}
+
+// A found post's tag pills stand on the page the see-through card shows, apart from it in every
+// theme, their words readable on them.
+TEST_F(CommunityPaging, SearchResultTagPillsStandApartFromThePageInEveryTheme)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    Posts found = postsOf(1, "s");
+    found[0] = found[0].copyWith({ .tags
+        = QStringList { QStringLiteral("press"), QStringLiteral("cup"), QStringLiteral("u16") } });
+    backend->found = found;
+    const AppTheme before = currentTheme();
+    // The colour most often drawn in `r` (the fill of a shape, the ground around it).
+    const auto mostOften = [](const QImage& image, const QRect& r) {
+        std::map<QRgb, int> counts;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        return QColor(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+            return a.second < b.second;
+        })->first);
+    };
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        const auto view = searchResults(QStringLiteral("press"));
+        ASSERT_EQ(view->shows(), CommunitySearchResultsView::Shows::results);
+        const QImage image = drawn(*host);
+        container().notifier(communitySearchTextProvider)->setSearchText(QString());
+        const QList<QLabel*> pills = view->findChildren<QLabel*>(QStringLiteral("resultTag"));
+        ASSERT_EQ(pills.size(), 3);
+        for (QLabel* pill : pills) {
+            const QRect r(pill->mapTo(host.get(), QPoint(0, 0)), pill->size());
+            const QColor fill = mostOften(image, r.adjusted(2, 2, -2, -2));
+            // Under the pill, between it and the card's edge: the page.
+            const QColor ground = mostOften(image, QRect(r.left(), r.bottom() + 2, r.width(), 2));
+            EXPECT_GE(Tones::contrastRatio(fill, ground), 1.3)
+                << pill->text().toStdString() << ": " << fill.name().toStdString() << " on "
+                << ground.name().toStdString();
+            EXPECT_GE(drawnRatio(image, r.adjusted(1, 1, -1, -1)), 4.5)
+                << pill->text().toStdString() << " (its text)";
+        }
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 // The gallery's filter bar casts the theme's scrolled elevation once search results scroll

@@ -11,6 +11,7 @@
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_contrast.h"
 #include "support/high_contrast_look.h"
 
 #include <QApplication>
@@ -476,6 +477,34 @@ TEST_F(DeviceListScreen, TimesInRowsAndDetails)
         DeviceIcons::computer);
     EXPECT_EQ(DeviceManagementScreen::deviceIcon(deviceTypeFromText(QStringLiteral("fridge"))),
         DeviceIcons::globe);
+}
+
+// The details sheet's status and trust are written in their meaning colours in the shades that
+// read on the sheet, in every theme.
+TEST_F(DeviceListScreen, TheDetailsMeaningColoursReadOnTheSheetInEveryTheme)
+{
+    sessions->rows = {
+        row(QStringLiteral("device_b"), QStringLiteral("Laptop"),
+            now().addMicroseconds(-600'000'000), "active", true),
+    };
+    const AppTheme before = currentTheme();
+    openSignedIn(QStringLiteral("/devices"));
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        click(tile(QStringLiteral("Laptop")));
+        // The sheet in its place, risen.
+        advance(std::chrono::milliseconds(600));
+        const QImage image = drawn(*host);
+        for (const char* text : { "Active", "Yes (can authorize)" }) {
+            QWidget* label = shown(host.get(), QString::fromUtf8(text));
+            ASSERT_NE(label, nullptr) << text;
+            EXPECT_GE(drawnRatio(image, areaOf(label, host.get())), 4.5) << text;
+        }
+        router->navigator()->pop();
+        settle();
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 TEST_F(DeviceListScreen, DetailsOfThisDeviceOfferNoRevokeAndAnotherIsRevokedAfterAsking)

@@ -13,6 +13,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_contrast.h"
 #include "support/drawn_rule.h"
 #include "support/high_contrast_look.h"
 
@@ -465,6 +466,40 @@ TEST_F(GamificationScreens, TheCompactCardIsOutlinedAndItsDividerThickInHighCont
         ASSERT_EQ(rules.size(), 1u);
         EXPECT_EQ(velmora::test::drawnRuleRows(rules.front()), highContrast ? 2 : 1);
     }
+}
+
+// The ranks written in the medals' colours read on the card in every theme, and the full list's
+// ranks below the medals on its page.
+TEST_F(GamificationScreens, TheRanksReadOnTheirGroundInEveryTheme)
+{
+    const LeaderboardData five = boardOf(
+        { leaderboardEntry("a", 1, 90), leaderboardEntry("b", 2, 80), leaderboardEntry("c", 3, 40),
+            leaderboardEntry("d", 4, 20), leaderboardEntry("me-45678901", 5, 12) });
+    const AppTheme before = currentTheme();
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        QWidget page;
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, theme.theme.scaffoldBackground);
+        page.setPalette(palette);
+        page.setAutoFillBackground(true);
+        page.resize(420, 300);
+        auto* card
+            = new gamification::LeaderboardCompact(five, QStringLiteral("me-45678901"), {}, &page);
+        card->setGeometry(20, 20, 380, card->sizeHint().height());
+        page.show();
+        const QImage image = drawn(page);
+        int ranks = 0;
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (!label->text().startsWith(u'#'))
+                continue;
+            ++ranks;
+            EXPECT_GE(drawnRatio(image, areaOf(label, &page)), 4.5) << label->text().toStdString();
+        }
+        EXPECT_EQ(ranks, 4) << "the top three and the user's own row";
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 TEST_F(GamificationScreens, TheCompactCardShowsTheTopThreeAndTheUsersOwnRow)

@@ -356,6 +356,22 @@ TEST_F(ImportFlowTest, WithoutARoleTheRoleComesFirstThenTheImportThenTheEditor)
     ASSERT_TRUE(shownTexts(host.get()).contains(QStringLiteral("Welcome to Velmora!")));
     for (const char* role : { "Coach", "Player" })
         EXPECT_EQ(shown(host.get(), QString::fromLatin1(role))->property("buttonKind"), "text");
+    // The question stands on the rounded dialog ground: its corners show what lies behind it.
+    {
+        QWidget* box = host->findChild<QWidget*>(QStringLiteral("import_role_dialog"));
+        ASSERT_TRUE(box);
+        // The barrier darkened over the page.
+        advance(std::chrono::milliseconds(400));
+        const QImage picture = host->grab().toImage();
+        const QRect at(box->mapTo(host.get(), QPoint(0, 0)), box->size());
+        const QRgb behind = picture.pixel(at.left() - 2, at.top() + 2);
+        ASSERT_NE(QColor(behind), QColor(0x12, 0x12, 0x12)) << "the page under its barrier";
+        for (const QPoint corner :
+            { at.topLeft(), at.topRight(), at.bottomLeft(), at.bottomRight() })
+            EXPECT_EQ(picture.pixel(corner), behind) << corner.x() << "," << corner.y();
+        EXPECT_EQ(QColor(picture.pixel(at.left() + 2, at.center().y())), QColor(0x12, 0x12, 0x12))
+            << "its dark ground at its edge";
+    }
     click(QStringLiteral("Player"));
     advance(std::chrono::milliseconds(30));
     EXPECT_FALSE(dialog()) << "the import waits 50 ms after the role is stored";

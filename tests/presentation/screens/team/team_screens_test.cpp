@@ -1225,6 +1225,38 @@ TEST_F(TeamScreens, TheAgendasCardsAreRaisedAndItsDividerThickInHighContrast)
     EXPECT_EQ(lineDividerWidths(later), std::vector<int> { 2 });
 }
 
+// The next session's weekday and how soon it is, in the accent, read on its card in every theme.
+TEST_F(TeamScreens, TheNextSessionsAccentTextsReadOnItsCardInEveryTheme)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const DateTime now = DateTime::now();
+    plans = { teamPlan(
+        "p1", "p1", TrainingPlanStatus::published, now.addMicroseconds(86'400'000'000LL)) };
+    const AppTheme before = currentTheme();
+    open(QStringLiteral("/team"));
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        showAt(QStringLiteral("/team"), false);
+        settle();
+        auto* next = host->findChild<QFrame*>(QStringLiteral("agendaCard"));
+        ASSERT_NE(next, nullptr);
+        const QImage image = drawn(*host);
+        int accents = 0;
+        for (QLabel* label : next->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            // "Tomorrow", and the weekday in capitals ("MON").
+            static const QRegularExpression weekday(QStringLiteral("^[A-Z]{2,4}\\.?$"));
+            if (text != QStringLiteral("Tomorrow") && !weekday.match(text).hasMatch())
+                continue;
+            ++accents;
+            EXPECT_GE(drawnRatio(image, areaOf(label, host.get())), 4.5) << text.toStdString();
+        }
+        EXPECT_EQ(accents, 2) << "the weekday and Tomorrow";
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
 TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
@@ -2871,6 +2903,20 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     click(host->findChild<QWidget*>(QStringLiteral("analyticsAlert")));
     advance(400ms);
     EXPECT_EQ(location(), QStringLiteral("/team/analytics/strategy/0123456789abcdef"));
+
+    // The alert's title in its colour's shade that reads on the alert's tint, in every theme.
+    const AppTheme before = currentTheme();
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        showAt(QStringLiteral("/team/analytics"), false);
+        advance(400ms);
+        settle();
+        QWidget* title = shown(host.get(), QStringLiteral("Low viewership"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(drawnRatio(drawn(*host), areaOf(title, host.get())), 4.5);
+    }
+    ThemeHost::instance().setTheme(before, false);
 }
 
 } // namespace

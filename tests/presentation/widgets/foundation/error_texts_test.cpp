@@ -244,6 +244,17 @@ TEST_F(ErrorTexts, EachFailureReadsAsItsKind)
             QStringLiteral("Failed to load strategy (timeout after 10 seconds)") },
         { "refusal", std::make_exception_ptr(StateError(QStringLiteral("Strategy not found: s1"))),
             QStringLiteral("Strategy not found: s1") },
+        // A refusal that passes on a failed lookup's words names no host.
+        { "refusal from a failed lookup",
+            std::make_exception_ptr(
+                StateError(QStringLiteral("Failed host lookup: 'api.example.com'"))),
+            text("errors.network.checkConnection") },
+        // Nor one that names the code's classes and calls.
+        { "refusal naming the code",
+            std::make_exception_ptr(StateError(QStringLiteral(
+                "SupabaseClientService not initialized. Call SupabaseClientService.initialize() "
+                "first."))),
+            text("errors.system.systemError") },
         // A bad link's data is bad input.
         { "decoding", std::make_exception_ptr(DecodingException(QStringLiteral("bad"))),
             text("errors.validation.checkInput") },

@@ -5,6 +5,7 @@
 #include "i18n/locale_settings.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
@@ -924,17 +925,21 @@ TEST_F(HomeWidgetsTest, TheSetupRailStaysAndMovesItsColoursInTwoHundredMilliseco
     ThemeHost::instance().setTheme(theme, false);
     PlayerSetupRail rail({ true, false }, {}, &window);
     rail.show();
-    // The done step in the theme's success colours; the muted step to do.
-    EXPECT_EQ(rail.doneGround(), theme.semantic->successContainer);
-    EXPECT_EQ(rail.doneInk(), theme.semantic->onSuccessContainer);
-    EXPECT_EQ(rail.todoGround(), theme.scheme.surfaceContainer);
+    // The done step in the success colour's container on the page; the muted step to do.
+    const ContainerColours done
+        = Tones::containerOn(theme.semantic->success, theme.scaffoldBackground);
+    const QColor muted
+        = Tones::containerOn(theme.scheme.onSurfaceVariant, theme.scaffoldBackground).fill;
+    EXPECT_EQ(rail.doneGround(), done.fill);
+    EXPECT_EQ(rail.doneInk(), done.ink);
+    EXPECT_EQ(rail.todoGround(), muted);
 
     // An action arrives: the same rail turns the step to do to the accent over 200 ms.
     int taps = 0;
     rail.setProgress({ true, false }, [&] { ++taps; });
-    EXPECT_EQ(rail.todoGround(), theme.scheme.surfaceContainer);
+    EXPECT_EQ(rail.todoGround(), muted);
     scheduler.advance(100ms);
-    EXPECT_NE(rail.todoGround(), theme.scheme.surfaceContainer);
+    EXPECT_NE(rail.todoGround(), muted);
     EXPECT_NE(rail.todoGround(), theme.accent());
     scheduler.advance(110ms);
     EXPECT_EQ(rail.todoGround(), theme.accent());
