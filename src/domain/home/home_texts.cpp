@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace velmora {
 
@@ -157,8 +158,9 @@ bool sessionTitleInline(const QString& name)
 
 QString playAgeText(const DateTime& changedAt, const DateTime& now)
 {
-    const int64_t minutes
-        = (now.microsecondsSinceEpoch - changedAt.microsecondsSinceEpoch) / (int64_t(60) * 1000000);
+    // A change stamped by a device whose clock runs ahead of this one is told as just now.
+    const int64_t minutes = std::max<int64_t>(0,
+        (now.microsecondsSinceEpoch - changedAt.microsecondsSinceEpoch) / (int64_t(60) * 1000000));
     if (minutes < 60)
         return homeText("general.nMinutesAgo", { { "n", minutes } });
     if (minutes < 24 * 60)

@@ -197,6 +197,9 @@ TEST(HomeTexts, PlayAges)
         { 60 * kMinute, "1h ago" },
         { 23 * kHour + 59 * kMinute, "23h ago" },
         { 6 * 24 * kHour, "6d ago" },
+        // Stamped by a device whose clock runs ahead: never a negative age.
+        { -5 * kMinute, "0m ago" },
+        { -3 * 24 * kHour, "0m ago" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(playAgeText(now.addMicroseconds(-c.ago), now), QString::fromLatin1(c.expected));
