@@ -18,11 +18,15 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/sharing/share_cards.h"
-#include "presentation/screens/sync/pending_changes_screen.h"
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/tutorial/tutorial_lesson_card.h"
+#include "presentation/widgets/planner/plan_calendar.h"
+#include "presentation/widgets/home/player_cards.h"
+#include "presentation/widgets/home/home_cards.h"
+#include "presentation/screens/sync/pending_changes_screen.h"
 #include "presentation/widgets/auth/auth_fields.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/editor/history/history_panel.h"
@@ -33,13 +37,6 @@
 #include "presentation/widgets/plans/plan_step_staging.h"
 #include "presentation/widgets/team/team_member_card.h"
 #include "presentation/widgets/team/team_owner_left_banner.h"
-#include "presentation/widgets/home/home_cards.h"
-#include "presentation/widgets/home/player_cards.h"
-#include "presentation/widgets/planner/plan_calendar.h"
-#include "presentation/widgets/planner/planner_parts.h"
-#include "presentation/widgets/plans/difficulty_chip.h"
-#include "presentation/widgets/plans/plan_step_staging.h"
-#include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "support/drawn_contrast.h"
 
 #include "../providers/team/study_world.h"
@@ -592,6 +589,32 @@ TEST_F(ContainerColours, EveryChipOnACardOrPanelStandsApartFromIt)
                         BackupTone::error, QStringLiteral("Backup failed"), {}, {}, page)) };
             },
             true },
+    };
+    for (const NamedTheme& theme : everyTheme()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        ThemeHost::instance().setTheme(theme.theme, false);
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE(caller.name);
+            // A page as a screen fills it.
+            QWidget page;
+            page.setAutoFillBackground(true);
+            if (caller.inDialog) {
+                QPalette ground = page.palette();
+                ground.setColor(QPalette::Window, currentTheme().baseSurface);
+                page.setPalette(ground);
+            }
+            page.resize(640, 800);
+            new QVBoxLayout(&page);
+            const std::vector<QWidget*> shapes = caller.shapes(&page);
+            page.show();
+            drainMicrotasks();
+            QApplication::processEvents();
+            const QImage image = drawn(page);
+            expectEachStandsApart(image, &page, shapes, caller.name);
+        }
+    }
+}
+
 // Shapes drawn outside the routed screens, each on the page it stands on in every theme: the
 // player home's setup rail, its done step and its muted step to do; a plan step row's plain
 // pills; the plan calendar's chips on its card; a lesson card's pills on the card; a pending
@@ -692,22 +715,6 @@ TEST_F(ContainerColours, ShapesOnThePageStandApartFromItInEveryTheme)
         ThemeHost::instance().setTheme(theme.theme, false);
         for (const Caller& caller : callers) {
             SCOPED_TRACE(caller.name);
-            // A page as a screen fills it.
-            QWidget page;
-            page.setAutoFillBackground(true);
-            if (caller.inDialog) {
-                QPalette ground = page.palette();
-                ground.setColor(QPalette::Window, currentTheme().baseSurface);
-                page.setPalette(ground);
-            }
-            page.resize(640, 800);
-            new QVBoxLayout(&page);
-            const std::vector<QWidget*> shapes = caller.shapes(&page);
-            page.show();
-            drainMicrotasks();
-            QApplication::processEvents();
-            const QImage image = drawn(page);
-            expectEachStandsApart(image, &page, shapes, caller.name);
             QWidget page;
             page.setAutoFillBackground(true);
             QPalette palette = page.palette();
