@@ -150,29 +150,29 @@ PlanTapCard* dayTapRow(const QString& name, std::function<void()> onTap, QWidget
 
 } // namespace
 
-PlanChip::PlanChip(const QString& text, std::optional<QColor> background,
-    std::optional<QColor> foreground, QWidget* parent)
+PlanChip::PlanChip(const QString& text, const ContainerColours& colours, QWidget* parent)
     : QLabel(text, parent)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    const QColor ground = background.value_or(
-        scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface);
-    const QColor ink = foreground.value_or(scheme.onSurface);
     setTextFormat(Qt::PlainText);
-    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px;"
+    setStyleSheet(QStringLiteral("QLabel { %1 border-radius: 4px;"
                                  " padding: 2px 6px; font-size: 11px; font-weight: 600; }")
-                      .arg(ground.name(QColor::HexArgb), ink.name(QColor::HexArgb)));
+                      .arg(Tones::containerRules(colours)));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-PlanChip* planCalendarTypeBadge(TrainingPlanType type, QWidget* parent)
+ContainerColours PlanChip::plainOn(const QColor& ground)
+{
+    return Tones::containerOn(currentTheme().scheme.onSurfaceVariant, ground);
+}
+
+PlanChip* planCalendarTypeBadge(TrainingPlanType type, const QColor& ground, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
-    if (type == TrainingPlanType::match && theme.semantic) {
-        return new PlanChip(planTypeName(type), theme.semantic->warningContainer,
-            theme.semantic->onWarningContainer, parent);
-    }
-    return new PlanChip(planTypeName(type), std::nullopt, std::nullopt, parent);
+    // The warning's container as every chip's: derived from the colour and its real ground.
+    if (type == TrainingPlanType::match && theme.semantic)
+        return new PlanChip(
+            planTypeName(type), Tones::containerOn(theme.semantic->warning, ground), parent);
+    return new PlanChip(planTypeName(type), PlanChip::plainOn(ground), parent);
 }
 
 PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
@@ -377,8 +377,9 @@ void PlanCalendar::showDetail()
 {
     const AppTheme& theme = currentTheme();
     // The accent of the links, readable on the card or the page they stand on.
-    const QColor link = SchemeAccentX::accentOn(
-        theme.scheme, m_settings.asCard ? theme.scheme.surfaceContainer : theme.scaffoldBackground);
+    const QColor ground
+        = m_settings.asCard ? theme.scheme.surfaceContainer : theme.scaffoldBackground;
+    const QColor link = SchemeAccentX::accentOn(theme.scheme, ground);
     if (!m_selected) {
         if (m_detail->isVisible() && !m_reveal.isDismissed())
             m_reveal.reverse();
@@ -426,7 +427,7 @@ void PlanCalendar::showDetail()
             m_detail);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
-        line->addWidget(planCalendarTypeBadge(entry.type, row), 0, Qt::AlignVCenter);
+        line->addWidget(planCalendarTypeBadge(entry.type, ground, row), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* title = plainText(entry.title, row);
@@ -439,9 +440,11 @@ void PlanCalendar::showDetail()
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
         if (entry.isDraft)
-            line->addWidget(new PlanChip(plannerText("training.draft"), {}, {}, row));
+            line->addWidget(
+                new PlanChip(plannerText("training.draft"), PlanChip::plainOn(ground), row));
         else if (entry.source == PlanSource::personal)
-            line->addWidget(new PlanChip(plannerText("training.private"), {}, {}, row));
+            line->addWidget(
+                new PlanChip(plannerText("training.private"), PlanChip::plainOn(ground), row));
         auto* chevron = new IconLabel(ShellIcons::chevronRight, 18, row);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         line->addWidget(chevron);

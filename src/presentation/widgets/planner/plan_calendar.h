@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/subscription.h"
 #include "data/models/scheduled_session.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/common/painted_parts.h"
 
 #include <QDate>
@@ -30,16 +31,18 @@ struct PlanCalendarEntry {
     PlanSource source = PlanSource::team;
 };
 
-// A label on a rectangle rounded by 4: by default the highest surface container with the
-// surface's text colour.
+// A label on a rectangle rounded by 4, in the colours given.
 class PlanChip : public QLabel {
 public:
-    PlanChip(const QString& text, std::optional<QColor> background = std::nullopt,
-        std::optional<QColor> foreground = std::nullopt, QWidget* parent = nullptr);
+    PlanChip(const QString& text, const ContainerColours& colours, QWidget* parent = nullptr);
+    // The plain chip on `ground`: a tint of the muted ink that stands apart from it. The theme's
+    // container tones are one colour, so its highest container would vanish on a card.
+    static ContainerColours plainOn(const QColor& ground);
 };
 
-// The chip naming a plan type; a match day on the warning container when the theme has it.
-PlanChip* planCalendarTypeBadge(TrainingPlanType type, QWidget* parent = nullptr);
+// The chip naming a plan type on `ground`; a match day in the warning colour's container when
+// the theme has semantic colours.
+PlanChip* planCalendarTypeBadge(TrainingPlanType type, const QColor& ground, QWidget* parent);
 
 class PlanCalendarGrid;
 
