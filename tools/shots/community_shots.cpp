@@ -10,6 +10,7 @@
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/errors/community_exceptions.h"
 #include "core/state/state.h"
 #include "data/models/sample_play.h"
 #include "data/providers/activity_preference_provider.h"
@@ -171,20 +172,34 @@ private:
     JsonMap m_play;
 };
 
+// The offline refusal the repository makes without a connection.
+std::exception_ptr offlineRefusal()
+{
+    return std::make_exception_ptr(CommunityFetchException(
+        QStringLiteral("Network unavailable"), { .code = QStringLiteral("OFFLINE") }));
+}
+
 // The backend of the "feed-end" scene: the scene's posts are the whole feed, so the real feed
-// knows no more are to come.
+// knows no more are to come. Offline (the "feed-error" scene), every page is refused, so the
+// gallery's revalidation after its first frame fails as the first load did.
 class SceneFeedBackend final : public RemoteCommunityRepository {
 public:
-    SceneFeedBackend()
+    explicit SceneFeedBackend(bool offline = false)
         : RemoteCommunityRepository(
             RemoteBackend { nullptr, [] { return false; }, nullptr }, nullptr)
+        , m_offline(offline)
     {
     }
     Task<std::vector<CommunityPostMetadata>> fetchFeedMetadata(CommunityFeedQuery query) override
     {
+        if (m_offline)
+            return Task<std::vector<CommunityPostMetadata>>::failed(offlineRefusal());
         return Task<std::vector<CommunityPostMetadata>>::ready(
             query.cursor ? std::vector<CommunityPostMetadata> {} : scenePosts());
     }
+
+private:
+    bool m_offline;
 };
 
 enum class FeedKind { posts, empty, error, loading };
@@ -204,8 +219,7 @@ public:
         case FeedKind::empty:
             return Task<Posts>::ready({});
         case FeedKind::error:
-            return Task<Posts>::failed(
-                std::make_exception_ptr(std::runtime_error("Network unavailable")));
+            return Task<Posts>::failed(offlineRefusal());
         case FeedKind::loading:
             break;
         }
@@ -350,6 +364,10 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
         else
             overrides.push_back(communityFeedProvider.overrideWith(
                 [kind, pending] { return std::make_shared<SceneFeed>(kind, pending); }));
+        if (scene == QStringLiteral("feed-error"))
+            overrides.push_back(remoteCommunityRepositoryProvider.overrideWithValue(
+                std::static_pointer_cast<RemoteCommunityRepository>(
+                    std::make_shared<SceneFeedBackend>(true))));
         if (scene.startsWith(QStringLiteral("search"))) {
             const bool none = scene == QStringLiteral("search-none");
             overrides.push_back(communitySearchTextProvider.overrideWith(

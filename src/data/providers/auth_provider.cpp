@@ -722,7 +722,7 @@ Task<void> Auth::signOut()
             co_await teamPlays;
             Task<void> teamPlans = ref().read(localTrainingPlanRepositoryProvider)->clearAll();
             co_await teamPlans;
-            Task<void> personalPlans = ref().read(localPersonalPlanRepository)->clearAll();
+            Task<void> personalPlans = ref().read(localPersonalPlanRepositoryProvider)->clearAll();
             co_await personalPlans;
             Task<void> positions = ref().read(localMemberPositionRepositoryProvider)->clearAll();
             co_await positions;

@@ -26,9 +26,9 @@ template<typename Repository> std::shared_ptr<Repository> closedOnDispose(Ref& r
 const state::StateProvider<std::shared_ptr<const BoxOpener>> boxOpenerProvider { Lifetime::kept,
     std::shared_ptr<const BoxOpener>() };
 
-const state::Provider<std::shared_ptr<LocalPersonalPlanRepository>> localPersonalPlanRepository {
-    Lifetime::kept, [](Ref& ref) { return closedOnDispose<LocalPersonalPlanRepository>(ref); }
-};
+const state::Provider<std::shared_ptr<LocalPersonalPlanRepository>>
+    localPersonalPlanRepositoryProvider { Lifetime::kept,
+        [](Ref& ref) { return closedOnDispose<LocalPersonalPlanRepository>(ref); } };
 
 const state::Provider<std::shared_ptr<LocalTrainingPlanRepository>>
     localTrainingPlanRepositoryProvider { Lifetime::kept,

@@ -16,7 +16,7 @@ extern const state::StateProvider<std::shared_ptr<const BoxOpener>> boxOpenerPro
 // One uninitialised repository each, made with the current opener and closed when the entry is
 // disposed (with the container, or when the opener is replaced). Owners call initialize first.
 extern const state::Provider<std::shared_ptr<LocalPersonalPlanRepository>>
-    localPersonalPlanRepository;
+    localPersonalPlanRepositoryProvider;
 extern const state::Provider<std::shared_ptr<LocalTrainingPlanRepository>>
     localTrainingPlanRepositoryProvider;
 

@@ -331,8 +331,8 @@ TEST_F(PlanCacheTest, ContainerEntriesCreateUninitialisedRepositoriesAndCloseThe
         state::ProviderContainer container;
         EXPECT_EQ(container.read(boxOpenerProvider), nullptr);
         container.notifier(boxOpenerProvider)->setState(sharedOpener());
-        const auto cache = container.read(localPersonalPlanRepository);
-        EXPECT_EQ(container.read(localPersonalPlanRepository), cache);
+        const auto cache = container.read(localPersonalPlanRepositoryProvider);
+        EXPECT_EQ(container.read(localPersonalPlanRepositoryProvider), cache);
         EXPECT_FALSE(cache->isInitialized());
         await(cache->initialize());
         await(cache->cachePlan(personal("p", "me", "2025-01-01T00:00:00.000")));

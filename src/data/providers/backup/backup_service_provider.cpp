@@ -18,7 +18,7 @@ using state::Ref;
 const state::FutureProvider<std::shared_ptr<BackupService>> backupServiceProvider {
     Lifetime::autoDispose,
     [](Ref ref) -> Task<std::shared_ptr<BackupService>> {
-        const auto plans = ref.watch(localPersonalPlanRepository);
+        const auto plans = ref.watch(localPersonalPlanRepositoryProvider);
         const std::shared_ptr<const CryptoService> crypto = ref.watch(cryptoServiceProvider);
         const std::optional<QString> userId = ref.watch(currentUserIdProvider);
         const auto storage = co_await ref.watchFuture(roleAwareStorageRepositoryProvider);

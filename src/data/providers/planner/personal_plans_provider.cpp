@@ -52,7 +52,7 @@ bool unlocked(const std::shared_ptr<KeyManager>& keys)
 PersonalPlans::Parts PersonalPlans::parts() const
 {
     const state::Ref& r = ref();
-    return { r.read(localPersonalPlanRepository), r.read(personalPlanServiceProvider),
+    return { r.read(localPersonalPlanRepositoryProvider), r.read(personalPlanServiceProvider),
         r.read(remotePersonalPlanRepositoryProvider), r.read(backendKeyManagerProvider),
         m_changeOf };
 }
@@ -62,7 +62,7 @@ Task<std::vector<PersonalPlan>> PersonalPlans::build()
     const std::optional<QString> userId = ref().watch(currentUserIdProvider);
     (void)ref().watch(hasEncryptionKeysProvider);
     // A new store (storage opened, or replaced) loads again.
-    const auto local = ref().watch(localPersonalPlanRepository);
+    const auto local = ref().watch(localPersonalPlanRepositoryProvider);
     // Signed out, only the cache is used: no backend or key is needed.
     if (userId)
         co_return co_await loadPlans(parts(), *userId);

@@ -44,6 +44,7 @@
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/planner/plan_target_sheet.h"
 #include "presentation/widgets/sync/sync_locked_banner.h"
+#include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/tutorial/card_style.h"
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 #include "presentation/widgets/tutorial/showcase_with_dismiss.h"
@@ -736,9 +737,10 @@ Task<void> CoachWelcomeScreenV2::planOn(std::optional<DateTime> day)
         if (!*alive || !target)
             co_return;
         // A team session passes the team plan door: read-only teams and locked keys stop there.
+        // The day keeps its evening hour, as a personal session's does.
         if (*target == PlanSource::team) {
             if (m_router)
-                openNewTeamPlan(this, container(), *m_router, { .day = day });
+                openNewTeamPlanAt(*m_router, this, planOnPath(true, day));
             co_return;
         }
     }

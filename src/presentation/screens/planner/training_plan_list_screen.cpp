@@ -97,10 +97,15 @@ QWidget* trainingSectionHeader(
     layout->addWidget(name);
     auto* pill = trainingLabel(
         QString::number(count), scaled(11), 600, theme.scheme.onSurfaceVariant, row);
+    pill->setObjectName(QStringLiteral("planSectionCount"));
+    // Rounded by 12, as far as its height allows: Qt rounds no corner at all for a radius above
+    // half the height, where the pill would stand square.
+    const int radius = std::min(12, (pill->fontMetrics().height() + 2) / 2);
     // The section's heading stands on the page.
-    pill->setStyleSheet(QStringLiteral("%1 border-radius: 12px; padding: 1px 8px;")
+    pill->setStyleSheet(QStringLiteral("%1 border-radius: %2px; padding: 1px 8px;")
                             .arg(Tones::containerRules(Tones::containerOn(
-                                theme.scheme.onSurfaceVariant, theme.scaffoldBackground))));
+                                theme.scheme.onSurfaceVariant, theme.scaffoldBackground)))
+                            .arg(radius));
     // Its own height, not the row's.
     layout->addWidget(pill, 0, Qt::AlignVCenter);
     layout->addStretch(1);

@@ -550,9 +550,9 @@ void WeekStrip::setSelectedDay(std::optional<DateTime> day)
 
 int WeekStrip::dayIndex(const DateTime& day) const
 {
-    const int64_t days = (day.microsecondsSinceEpoch - m_week.start.microsecondsSinceEpoch)
-        / (int64_t(24) * 3600 * 1000000);
-    return int(std::clamp<int64_t>(days, 0, 6));
+    // Counted in calendar days: a day that lost an hour to a clock change still counts whole.
+    const qint64 days = localDate(m_week.start).daysTo(localDate(day));
+    return int(std::clamp<qint64>(days, 0, 6));
 }
 
 void WeekStrip::showSelection(bool animate)

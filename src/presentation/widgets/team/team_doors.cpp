@@ -135,6 +135,11 @@ void editTeamPlan(routing::AppRouter& router, const QString& planId)
 void openNewTeamPlan(routing::AppRouter& router, QWidget* context,
     const std::optional<QString>& copyOf, const std::optional<DateTime>& day)
 {
+    openNewTeamPlanAt(router, context, newTeamPlanLocation(copyOf, day));
+}
+
+void openNewTeamPlanAt(routing::AppRouter& router, QWidget* context, const QString& location)
+{
     const state::AsyncValue<std::optional<Team>> team
         = router.container().read(currentTeamProvider);
     if (team.value() && *team.value() && !TeamSunset::canWrite(**team.value(), DateTime::now())) {
@@ -143,7 +148,7 @@ void openNewTeamPlan(routing::AppRouter& router, QWidget* context,
         return;
     }
     if (vaultOpen(router))
-        pushTeamRoute(router, newTeamPlanLocation(copyOf, day));
+        pushTeamRoute(router, location);
 }
 
 } // namespace velmora

@@ -44,6 +44,9 @@ void editTeamPlan(routing::AppRouter& router, const QString& planId);
 void openNewTeamPlan(routing::AppRouter& router, QWidget* context,
     const std::optional<QString>& copyOf = std::nullopt,
     const std::optional<DateTime>& day = std::nullopt);
+// The same door onto a new plan's editor `location` built by the caller (the coach home's day at
+// 18:00): the notice for a team that no longer accepts writes, then the key check.
+void openNewTeamPlanAt(routing::AppRouter& router, QWidget* context, const QString& location);
 
 // The editor locations the plan doors open, each value encoded as one URI component.
 QString teamPlanEditLocation(const QString& planId);

@@ -138,13 +138,18 @@ QPushButton* ThemedShowcase::action(const AppTheme& theme, const QString& label,
     border.setAlphaF(0.3f);
     const QColor fill = s.tertiary.isValid() ? s.tertiary : s.secondary;
     const QColor onFill = s.tertiary.isValid() ? s.onTertiary : s.onSecondary;
+    // Fully rounded: half the height its label and padding give it, at every text size (Qt
+    // rounds no corner at all for a radius above half the height).
+    const int radius = (button->fontMetrics().height() + 24) / 2;
     const QString css = filled
         ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                         "border-radius: 20px; padding: 12px 20px; }")
+                         "border-radius: %3px; padding: 12px 20px; }")
               .arg(fill.name(), onFill.name())
+              .arg(radius)
         : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
-                         "border-radius: 20px; padding: 12px 20px; }")
-              .arg(s.surface.name(), s.onSurface.name(), border.name(QColor::HexArgb));
+                         "border-radius: %4px; padding: 12px 20px; }")
+              .arg(s.surface.name(), s.onSurface.name(), border.name(QColor::HexArgb))
+              .arg(radius);
     button->setStyleSheet(css);
     if (onTap)
         QObject::connect(button, &QPushButton::clicked, button, std::move(onTap));

@@ -129,7 +129,7 @@ protected:
     }
     std::shared_ptr<LocalPersonalPlanRepository> local()
     {
-        return container->read(localPersonalPlanRepository);
+        return container->read(localPersonalPlanRepositoryProvider);
     }
     OrderedMap<QString, QString> pending() { return local()->pendingOps(); }
     std::vector<QString> remoteIds()

@@ -16,6 +16,7 @@
 #include "support/drawn_contrast.h"
 #include "support/drawn_rule.h"
 #include "support/high_contrast_look.h"
+#include "support/scoped_time_zone.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -263,17 +264,7 @@ TEST_F(GamificationScreens, BadgeTapsOpenTheLockedOrTheUnlockedDialog)
 TEST_F(GamificationScreens, BadgesDrawRoundedGlyphsAndTellTheLocalUnlockDay)
 {
     // Ten hours ahead of UTC (a POSIX zone: no zone database needed).
-    const char* old = std::getenv("TZ");
-    const std::optional<std::string> before = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("TZ", "ZZZ-10", 1);
-    tzset();
-    const auto restore = qScopeGuard([&] {
-        if (before)
-            setenv("TZ", before->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    });
+    const testing::ScopedTimeZone zone("ZZZ-10");
     PlayerProfile::Fields fields = PlayerProfile::empty(QStringLiteral("me")).fields();
     fields.achievements = { record("firstSteps", *DateTime::tryParse(u"2025-02-03T20:00:00Z")) };
     holdProfile(PlayerProfile(fields));

@@ -1,5 +1,6 @@
 #include "core/platform/app_lifecycle.h"
 #include "core/platform_errors.h"
+#include "data/providers/auth_provider.h"
 #include "data/providers/home/coach_home_focus_provider.h"
 #include "data/providers/home/coach_home_markers.h"
 #include "data/providers/home/home_clock.h"
@@ -7,10 +8,12 @@
 #include "data/providers/planner/merged_sessions_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
+#include "data/services/crypto/key_manager.h"
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
 #include "presentation/providers/team/exercises/exercise_seed_providers.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
@@ -29,9 +32,11 @@
 #include "presentation/widgets/home/week_strip.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/planner/plan_calendar.h"
+#include "presentation/widgets/planner/plan_target_sheet.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
 #include "presentation/widgets/update/update_widgets.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/mouse_input.h"
 
 #include "../routed_screen_fixture.h"
 #include "presentation/providers/team/team_fakes.h"
@@ -255,6 +260,27 @@ TEST_F(HomeScreensTest, ACoachWithPlaysAndAWeekPlansAndPicksDays)
     await(home->planOn(at(5, 9)));
     settle();
     EXPECT_EQ(location(), QStringLiteral("/planner/edit?date=2026-03-05T18%3A00%3A00.000"));
+}
+
+// A day planned for the squad keeps the evening hour a personal session starts at, through the
+// team plan door's key check.
+TEST_F(HomeScreensTest, ADayPlannedForTheSquadStartsAtSixInTheEvening)
+{
+    use(plays(2), {}, true);
+    overrideWith(isTeamCoachProvider.overrideWithValue(true));
+    showCoachHome();
+    container().read(backendKeyManagerProvider)->setActiveDek(QByteArray(32, '\x11'));
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    const Task<void> planning = home->planOn(at(5, 9));
+    settle();
+    QWidget* squad = nullptr;
+    for (QWidget* tile : host->findChildren<QWidget*>(QStringLiteral("plan-target-tile")))
+        squad = tile->accessibleName() == QStringLiteral("For the squad") ? tile : squad;
+    ASSERT_TRUE(squad) << "the target sheet asks where the session goes";
+    test::click(squad);
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/training-plans/edit?date=2026-03-05T18%3A00%3A00.000"));
 }
 
 // Twice the design's text: the agenda's row doubles, the plays' carousel grows only to 1.6 times.

@@ -685,8 +685,8 @@ TEST_F(PersonalPlanSidesTest, SidesAdjustedOnTheDetailAreStoredWithThePlan)
     const PersonalPlan stored
         = session("shape", {}, { "s-known" })
               .copyWith({ .layout = PlanLayout(PlanLayout::Fields { { block } }) });
-    await(container().read(localPersonalPlanRepository)->initialize());
-    await(container().read(localPersonalPlanRepository)->cachePlan(stored));
+    await(container().read(localPersonalPlanRepositoryProvider)->initialize());
+    await(container().read(localPersonalPlanRepositoryProvider)->cachePlan(stored));
     (void)await(container().readFuture(personalPlansProvider));
     (void)await(container().readFuture(strategiesMetadataCacheProvider));
     showAt(QStringLiteral("/planner/shape"), false);

@@ -1076,6 +1076,35 @@ TEST_F(TrainingPlanEditorTest, SectionHeadersGrowWithTheDesktopsText)
     TextScaler::setOverride(std::nullopt);
 }
 
+// The section's count stands in a rounded pill at every text size: its corners show the page.
+TEST_F(TrainingPlanEditorTest, TheSectionCountIsARoundedPill)
+{
+    openListAsCoach({ trainingPlan("pub", TrainingPlanStatus::published) });
+    auto* list = findWidget<TrainingPlanListScreen>(host.get());
+    ASSERT_TRUE(list);
+    for (const double factor : { 1.0, 1.5, 2.0 }) {
+        TextScaler::setOverride(factor);
+        list->setStatusFilter(TrainingPlanStatus::draft);
+        list->setStatusFilter(std::nullopt);
+        settle();
+        QLabel* count = nullptr;
+        for (QLabel* found : list->findChildren<QLabel*>(QStringLiteral("planSectionCount")))
+            count = found->isVisibleTo(list) ? found : count;
+        ASSERT_TRUE(count) << factor;
+        // Drawn as it stands on its header: a widget's own grab fills its corners itself.
+        QWidget* header = count->parentWidget();
+        const QImage drawn = header->grab().toImage();
+        const QPoint at = count->mapTo(header, QPoint(0, 0));
+        const QColor corner = drawn.pixelColor(at);
+        const QColor middle = drawn.pixelColor(at + QPoint(2, count->height() / 2));
+        EXPECT_NE(corner, middle) << factor << ": a square corner in the fill "
+                                  << middle.name().toStdString();
+        EXPECT_EQ(middle, drawn.pixelColor(at + QPoint(count->width() / 2, 1)))
+            << factor << ": the fill";
+    }
+    TextScaler::setOverride(std::nullopt);
+}
+
 // The first load stands five placeholder rows where the cards come; then, scrolled, the header of
 // the section under the top stays there with its count until the next one pushes it out.
 TEST_F(TrainingPlanEditorTest, TheListLoadsAsFiveRowsAndPinsTheHeaderOfTheSectionScrolled)

@@ -21,6 +21,7 @@
 #include "presentation/widgets/widget_lookup.h"
 #include "support/app_language.h"
 #include "support/high_contrast_look.h"
+#include "support/scoped_time_zone.h"
 #include "support/symbol_texts.h"
 
 #include <QApplication>
@@ -454,6 +455,43 @@ TEST_F(HomeWidgetsTest, TheDayTabJoinsTheSelectedChipToTheCallout)
             << c.name << ": the top-right corner is square only under Sunday";
         // The tab's body runs down from the chip in the accent.
         EXPECT_NE(image.pixelColor(tab.center().x(), tab.top() + 3), magenta) << c.name;
+    }
+}
+
+// In a zone whose clocks jump from midnight to 01:00 on a Wednesday, the days after it begin
+// less than a whole number of days after Monday: a selected Thursday or Sunday still gets its own
+// tab, under its own chip.
+TEST_F(HomeWidgetsTest, ADayAfterAClockChangeKeepsItsTabUnderItsChip)
+{
+    // Three hours ahead of UTC, four from 25 March 2026 00:00 (a POSIX zone: no zone database).
+    const testing::ScopedTimeZone zone("AAA-3BBB,J84/0,J300/0");
+    const auto local = [](int day) {
+        return DateTime::fromMillisecondsSinceEpoch(
+            QDate(2026, 3, day).startOfDay().toMSecsSinceEpoch());
+    };
+    ASSERT_EQ(QDate(2026, 3, 25).startOfDay().time(), QTime(1, 0)) << "the zone skips midnight";
+    const DateTime now = local(26).addMicroseconds(int64_t(12) * 3600 * 1000000);
+    const PlannerWeek week = PlannerWeek::containing(now);
+    ASSERT_EQ(week.start, local(23));
+    const struct {
+        int day;
+        int chip;
+        bool rightFlare;
+    } cases[] = {
+        { 24, 1, true }, // before the change
+        { 25, 2, true }, // the day that begins at 01:00
+        { 26, 3, true },
+        { 29, 6, false },
+    };
+    for (const auto& c : cases) {
+        WeekStrip strip(week, {}, now, local(c.day), {}, &window);
+        strip.resize(700, strip.sizeHint().height());
+        strip.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(strip.tabPainter()) << c.day;
+        EXPECT_EQ(strip.tabPainter()->rightFlare, c.rightFlare) << c.day;
+        const QRect chip = strip.chips()[size_t(c.chip)]->geometry();
+        EXPECT_EQ(strip.dayTab()->geometry().left(), chip.left() - 8) << c.day;
     }
 }
 

@@ -4,13 +4,17 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "presentation/theme/theme_host.h"
+#include "support/drawn_contrast.h"
 #include "support/iso_time.h"
+#include "support/stands_apart.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -349,6 +353,42 @@ TEST_F(PlanCalendarTest, NewEntriesRegroupWithoutMovingTheMonthOrSelection)
     EXPECT_TRUE(texts.contains(QStringLiteral("Late add")));
     EXPECT_TRUE(texts.contains(QStringLiteral("View All")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Private")));
+}
+
+// The selected day's chips (type, "Draft", "Private") show on the card or page the calendar stands
+// on in every theme: their fill stands apart from it, or an edge does where no tint can.
+TEST_F(PlanCalendarTest, TheDaysChipsStandApartFromTheCalendarsGround)
+{
+    const AppTheme before = currentTheme();
+    const auto restore = qScopeGuard([&] { ThemeHost::instance().setTheme(before, false); });
+    for (const testing::NamedTheme& named : testing::everyTheme()) {
+        ThemeHost::instance().setTheme(named.theme, false);
+        for (const bool asCard : { true, false }) {
+            SCOPED_TRACE(named.name.toStdString() + (asCard ? ", on a card" : ", on the page"));
+            auto calendar = make({ .asCard = asCard,
+                .entries = { calendarEntry("Tuesday", u"2025-03-10T18:00:00", PlanSource::team),
+                    calendarEntry("Derby", u"2025-03-10T19:00:00", PlanSource::team,
+                        TrainingPlanType::match, true),
+                    calendarEntry("Mine", u"2025-03-10T20:00:00", PlanSource::personal) },
+                .today = at(u"2025-03-10T12:00:00") });
+            // The page the calendar stands on when it draws no card of its own.
+            calendar->setAutoFillBackground(true);
+            QPalette page = calendar->palette();
+            page.setColor(QPalette::Window, named.theme.scaffoldBackground);
+            calendar->setPalette(page);
+            const QImage image = testing::drawn(*calendar);
+            int chips = 0;
+            for (QLabel* label : calendar->detail()->findChildren<QLabel*>()) {
+                if (!dynamic_cast<PlanChip*>(label))
+                    continue;
+                ++chips;
+                testing::expectStandsApart(image,
+                    QRect(label->mapTo(calendar.get(), QPoint(0, 0)), label->size()),
+                    label->text().toStdString());
+            }
+            EXPECT_EQ(chips, 5) << "three type badges, Draft and Private";
+        }
+    }
 }
 
 } // namespace

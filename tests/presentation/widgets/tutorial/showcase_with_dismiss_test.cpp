@@ -4,6 +4,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/tutorial/showcase_with_dismiss.h"
 #include "presentation/widgets/tutorial/themed_showcase.h"
 #include "presentation/widgets/tutorial/tour_overlay.h"
@@ -11,6 +12,7 @@
 #include "core/json.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -19,6 +21,8 @@
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -600,6 +604,39 @@ TEST(ThemedShowcaseLook, ShapeOutlinePaddingAndLabels)
     settings.targetPadding = QMargins(2, 2, 2, 2);
     const ThemedShowcase padded(&control, settings);
     EXPECT_EQ(padded.resolve(dark, nullptr).padding, QMargins(2, 2, 2, 2));
+}
+
+// The bubble's buttons are fully rounded at every text size: the corner's arc meets the middle of
+// each side, so a point just off the pill's arc, into the corner, shows the ground.
+TEST_F(TourHostTest, TheBubblesButtonsAreFullyRoundedAtEveryTextSize)
+{
+    for (const double size : { 14.0, 21.0, 28.0 }) {
+        AppTheme theme = currentTheme();
+        theme.texts.labelLarge.size = size;
+        for (const bool filled : { true, false }) {
+            QWidget ground;
+            ground.setAutoFillBackground(true);
+            QPalette palette = ground.palette();
+            palette.setColor(QPalette::Window, Qt::magenta);
+            ground.setPalette(palette);
+            QPushButton* button = ThemedShowcase::action(theme, QStringLiteral("Next"),
+                filled ? ThemedShowcase::ActionKind::next : ThemedShowcase::ActionKind::previous,
+                filled);
+            button->setParent(&ground);
+            button->resize(button->sizeHint());
+            ground.resize(button->size());
+            const QImage drawn = ground.grab().toImage();
+            const double r = button->height() / 2.0;
+            // On the corner's diagonal, 2 px further out than a half-height arc.
+            const int off = int(std::floor(r - r / std::sqrt(2.0) - 2));
+            ASSERT_GE(off, 1) << size;
+            EXPECT_EQ(drawn.pixelColor(off, off), QColor(Qt::magenta))
+                << size << (filled ? " filled" : " outlined");
+            EXPECT_NE(
+                drawn.pixelColor(button->width() / 2, button->height() / 2), QColor(Qt::magenta))
+                << size;
+        }
+    }
 }
 
 } // namespace
