@@ -51,7 +51,7 @@ SessionSheetItem sheetStep(
     item.minutes = minutes;
     item.difficulty = difficulty;
     item.notes = QString::fromUtf8(notes);
-    item.localId = QStringLiteral("play_%1").arg(number % 3);
+    item.localStrategyId = QStringLiteral("play_%1").arg(number % 3);
     return item;
 }
 
@@ -60,7 +60,7 @@ SessionSheet sampleSheet()
     SessionSheet sheet;
     sheet.title = QStringLiteral("U12 – Week 3");
     sheet.dateLine = QStringLiteral("Tue, Jan 13, 2026 · 5:30 PM");
-    sheet.typeLine = QStringLiteral("Training Plan");
+    sheet.planTypeLabel = QStringLiteral("Training Plan");
     sheet.objectives = { QStringLiteral("Keep the width in attack"),
         QStringLiteral("Quick ball at the ruck"), QStringLiteral("Talk in defence") };
     SessionSheetBlock warm;
@@ -79,7 +79,7 @@ SessionSheet sampleSheet()
     games.items = { sheetStep(3, "Overload 3 v 2", 15, 3,
                         "Attack the space on the short side.\nSwap roles after every try."),
         sheetStep(4, "Defensive line speed", 12, 4) };
-    games.items[0].presetName = QStringLiteral("Coach view");
+    games.items[0].viewName = QStringLiteral("Coach view");
     SessionSheetItem water;
     water.number = 5;
     water.title = QStringLiteral("Water break");

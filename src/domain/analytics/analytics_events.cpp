@@ -114,6 +114,9 @@ bool valuePasses(const Json& value)
 
 AnalyticsEvent event(const char* name, Json props = Json::object())
 {
+    // No map of its own: `props()` then gives the one shared empty map.
+    if (props.empty())
+        return { QString::fromLatin1(name), nullptr };
     return { QString::fromLatin1(name), std::make_shared<const Json>(std::move(props)) };
 }
 

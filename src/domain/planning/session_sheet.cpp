@@ -74,7 +74,7 @@ template<typename Plan> SessionSheet sheetHead(const Plan& plan, QStringView def
 {
     return SessionSheet { .title = plan.name().isEmpty() ? planText(defaultTitle) : plan.name(),
         .dateLine = sessionSheetDateLine(plan.scheduledAt()),
-        .typeLine = displayName(plan.type()),
+        .planTypeLabel = displayName(plan.type()),
         .objectives = plan.objectives(),
         .blocks = {} };
 }
@@ -117,9 +117,9 @@ QStringList SessionSheet::sourceIds() const
     QSet<QString> seen;
     for (const auto& b : blocks) {
         for (const auto& item : b.items) {
-            if (item.sourceId && !seen.contains(*item.sourceId)) {
-                seen.insert(*item.sourceId);
-                out.push_back(*item.sourceId);
+            if (item.sourceStrategyId && !seen.contains(*item.sourceStrategyId)) {
+                seen.insert(*item.sourceStrategyId);
+                out.push_back(*item.sourceStrategyId);
             }
         }
     }
@@ -133,9 +133,9 @@ SessionSheet SessionSheet::withLinks(const QHash<QString, SessionSheetLink>& lin
     SessionSheet out = *this;
     for (auto& b : out.blocks) {
         for (auto& item : b.items) {
-            if (!item.sourceId || item.isFreeStep)
+            if (!item.sourceStrategyId || item.isFreeStep)
                 continue;
-            auto it = links.constFind(*item.sourceId);
+            auto it = links.constFind(*item.sourceStrategyId);
             if (it != links.constEnd())
                 item.link = *it;
         }
@@ -153,9 +153,9 @@ std::size_t qHash(const SessionSheetLink& v, std::size_t seed)
 std::size_t qHash(const SessionSheetItem& v, std::size_t seed)
 {
     seed = qHashMulti(seed, v.number, v.title, v.minutes, v.difficulty, v.notes, v.isFreeStep);
-    seed = hashOf(v.presetName, seed);
-    seed = hashOf(v.localId, seed);
-    seed = hashOf(v.sourceId, seed);
+    seed = hashOf(v.viewName, seed);
+    seed = hashOf(v.localStrategyId, seed);
+    seed = hashOf(v.sourceStrategyId, seed);
     return v.link ? qHash(*v.link, seed) : qHashMulti(seed, false);
 }
 
@@ -172,7 +172,7 @@ std::size_t qHash(const SessionSheetBlock& v, std::size_t seed)
 
 std::size_t qHash(const SessionSheet& v, std::size_t seed)
 {
-    seed = qHashMulti(seed, v.title, v.dateLine, v.typeLine, v.objectives);
+    seed = qHashMulti(seed, v.title, v.dateLine, v.planTypeLabel, v.objectives);
     return hashList(v.blocks, seed);
 }
 
@@ -198,9 +198,9 @@ SessionSheet buildTeamSessionSheet(const TrainingPlan& plan,
             .minutes = item.estimatedMinutes(),
             .difficulty = item.difficulty(),
             .notes = item.notes(),
-            .presetName = view.presetName,
-            .localId = view.localId,
-            .sourceId = lookup(sourceIds, item.teamStrategyId()) };
+            .viewName = view.viewName,
+            .localStrategyId = view.localStrategyId,
+            .sourceStrategyId = lookup(sourceIds, item.teamStrategyId()) };
     };
     sheet.blocks = blocksOf(TrainingPlanOutline::outline(plan), itemOf, memberNames);
     return sheet;
@@ -218,8 +218,8 @@ SessionSheet buildPersonalSessionSheet(
             .minutes = item.estimatedMinutes(),
             .difficulty = item.difficulty(),
             .notes = item.notes(),
-            .localId = id,
-            .sourceId = id };
+            .localStrategyId = id,
+            .sourceStrategyId = id };
     };
     sheet.blocks = blocksOf(PersonalPlanOutline::outline(plan), itemOf, {});
     return sheet;

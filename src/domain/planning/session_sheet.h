@@ -30,9 +30,9 @@ struct SessionSheetItem {
     int64_t minutes = 0;
     int64_t difficulty = 0; // 0 for a free step
     QString notes {};
-    std::optional<QString> presetName {}; // team plans only
-    std::optional<QString> localId {}; // the local play the exporter draws
-    std::optional<QString> sourceId {}; // the coach's own library play, for links
+    std::optional<QString> viewName {}; // team plans only
+    std::optional<QString> localStrategyId {}; // the local play the exporter draws
+    std::optional<QString> sourceStrategyId {}; // the coach's own library play, for links
     std::optional<SessionSheetLink> link {};
     bool isFreeStep = false;
 
@@ -64,7 +64,7 @@ struct SessionSheetBlock {
 struct SessionSheet {
     QString title {};
     QString dateLine {};
-    QString typeLine {};
+    QString planTypeLabel {};
     QStringList objectives {};
     std::vector<SessionSheetBlock> blocks {};
 
@@ -86,8 +86,8 @@ std::size_t qHash(const SessionSheet& v, std::size_t seed = 0);
 
 // What a team plan's step shows of its play's local copy.
 struct SessionSheetView {
-    std::optional<QString> presetName {};
-    std::optional<QString> localId {};
+    std::optional<QString> viewName {};
+    std::optional<QString> localStrategyId {};
 
     friend bool operator==(const SessionSheetView&, const SessionSheetView&) = default;
 };

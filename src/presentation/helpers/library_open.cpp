@@ -58,7 +58,7 @@ Task<void> openDefaultEntry(routing::AppRouter& router, DefaultEntry entry, Libr
 {
     track(QStringLiteral("library_item_opened"),
         nlohmann::ordered_json { { "kind", enumName(entry.kind).toStdString() },
-            { "activity", entry.activityId.toStdString() }, { "outcome", "opened" },
+            { "activity", entry.activityId.toStdString() },
             { "surface", librarySurfaceName(surface).toStdString() } });
     co_await router.push(sandboxPath(entry));
 }

@@ -54,7 +54,7 @@ TEST(SessionSheet, NumbersAcrossBlocksAndFallsBackForUnknownNames)
 
     EXPECT_EQ(sheet.title, QStringLiteral("Training Plan"));
     EXPECT_EQ(sheet.dateLine, QStringLiteral("No date set"));
-    EXPECT_EQ(sheet.typeLine, QStringLiteral("Match Day"));
+    EXPECT_EQ(sheet.planTypeLabel, QStringLiteral("Match Day"));
     EXPECT_EQ(sheet.objectives, QStringList({ "Press high" }));
     ASSERT_EQ(sheet.blocks.size(), 2u);
     struct Expected {
@@ -71,15 +71,15 @@ TEST(SessionSheet, NumbersAcrossBlocksAndFallsBackForUnknownNames)
         EXPECT_EQ(items[i].title, QString::fromLatin1(expected[i].title));
         EXPECT_EQ(items[i].isFreeStep, expected[i].isFree);
     }
-    EXPECT_EQ(items[0].presetName, QString("Attack view"));
-    EXPECT_EQ(items[0].localId, QString("local-1"));
-    EXPECT_EQ(items[0].sourceId, QString("lib-1"));
+    EXPECT_EQ(items[0].viewName, QString("Attack view"));
+    EXPECT_EQ(items[0].localStrategyId, QString("local-1"));
+    EXPECT_EQ(items[0].sourceStrategyId, QString("lib-1"));
     EXPECT_EQ(items[0].difficulty, 4);
     EXPECT_EQ(items[1].difficulty, 0);
-    EXPECT_FALSE(items[2].localId);
+    EXPECT_FALSE(items[2].localStrategyId);
     // The uid-less item is a leftover, after the last block's entries, keyed by its team play id.
-    EXPECT_EQ(items[4].localId, QString("local-3"));
-    EXPECT_FALSE(items[4].sourceId);
+    EXPECT_EQ(items[4].localStrategyId, QString("local-3"));
+    EXPECT_FALSE(items[4].sourceStrategyId);
 
     EXPECT_EQ(sheet.blocks[0].minutes(), 25);
     EXPECT_EQ(sheet.blocks[1].minutes(), 7);
@@ -117,14 +117,14 @@ TEST(SessionSheet, PersonalPlansTitleTheirPlaysFromTheLibrary)
     const auto items = sheet.items();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].title, QStringLiteral("Give and go"));
-    EXPECT_EQ(items[0].localId, QString("s1"));
+    EXPECT_EQ(items[0].localStrategyId, QString("s1"));
     EXPECT_EQ(items[1].title, QStringLiteral("Deleted strategy"));
-    EXPECT_FALSE(items[1].localId);
-    EXPECT_FALSE(items[1].sourceId);
-    EXPECT_FALSE(items[0].presetName);
+    EXPECT_FALSE(items[1].localStrategyId);
+    EXPECT_FALSE(items[1].sourceStrategyId);
+    EXPECT_FALSE(items[0].viewName);
     EXPECT_EQ(sheet.blocks[0].sides[0].members, QStringList({ "Former member" }));
     EXPECT_EQ(sheet.sourceIds(), QStringList({ "s1" }));
-    EXPECT_EQ(sheet.typeLine, QStringLiteral("Training"));
+    EXPECT_EQ(sheet.planTypeLabel, QStringLiteral("Training"));
 }
 
 TEST(SessionSheet, WithLinksLinksEveryItemOfASourceAndKeepsTheRest)

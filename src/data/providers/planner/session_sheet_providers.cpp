@@ -113,11 +113,11 @@ const state::FutureProviderFamily<std::optional<SessionSheet>, QString> teamSess
             if (!play)
                 continue;
             SessionSheetView view;
-            view.localId = play->id();
+            view.localStrategyId = play->id();
             if (item.presetId()) {
                 if (const VisibilityPreset* preset
                     = play->visibilityPresets().find(*item.presetId()))
-                    view.presetName = preset->name();
+                    view.viewName = preset->name();
             }
             views.insert(item.uid().isEmpty() ? item.teamStrategyId() : item.uid(), view);
         }

@@ -108,8 +108,7 @@ ExportPreviewSheet::ExportPreviewSheet(const QString& durationLine, bool canAdju
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 24);
     auto* title = new QLabel(editorText("export.video.previewTitle"), this);
-    QFont font = title->font();
-    font.setPointSizeF(15);
+    QFont font = currentTheme().texts.titleMedium.font();
     font.setWeight(QFont::Bold);
     title->setFont(font);
     column->addWidget(title);
@@ -131,6 +130,7 @@ ExportPreviewSheet::ExportPreviewSheet(const QString& durationLine, bool canAdju
     row->addStretch(1);
     if (canAdjust) {
         auto* adjust = new QPushButton(editorText("export.video.adjustView"), this);
+        adjust->setObjectName(QStringLiteral("export_preview_adjust"));
         adjust->setIcon(iconOfGlyph(kCropGlyph, currentTheme().scheme.onPrimary, 18));
         adjust->setAutoDefault(false);
         connect(adjust, &QPushButton::clicked, this, [this] { popModalOf(this, true); });
@@ -240,10 +240,13 @@ ExportVideoDialog::ExportVideoDialog(
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(10);
 
-    auto* formats = new QHBoxLayout;
+    auto* formatRow = new QWidget(content);
+    formatRow->setObjectName(QStringLiteral("export_format"));
+    auto* formats = new QHBoxLayout(formatRow);
+    formats->setContentsMargins(0, 0, 0, 0);
     formats->setSpacing(0);
-    m_story = new QPushButton(editorText("export.video.formatStory"), content);
-    m_landscape = new QPushButton(editorText("export.video.formatLandscape"), content);
+    m_story = new QPushButton(editorText("export.video.formatStory"), formatRow);
+    m_landscape = new QPushButton(editorText("export.video.formatLandscape"), formatRow);
     m_story->setIcon(segmentIcon(kPortraitGlyph));
     m_landscape->setIcon(segmentIcon(kLandscapeGlyph));
     for (QPushButton* segment : { m_story, m_landscape }) {
@@ -263,9 +266,10 @@ ExportVideoDialog::ExportVideoDialog(
         m_story, &QPushButton::clicked, this, [this] { selectFormat(ExportVideoFormat::story); });
     connect(m_landscape, &QPushButton::clicked, this,
         [this] { selectFormat(ExportVideoFormat::landscape); });
-    column->addLayout(formats);
+    column->addWidget(formatRow);
 
     m_preview = new ExportPreview(nullptr, m_pose, content);
+    m_preview->setObjectName(QStringLiteral("export_preview"));
     m_preview->setFixedHeight(150);
     m_preview->setAccessibleName(editorText("export.video.previewHint"));
     m_preview->setToolTip(editorText("export.video.previewHint"));
@@ -277,6 +281,7 @@ ExportVideoDialog::ExportVideoDialog(
     frameRow->addWidget(m_frameLine, 1);
     if (m_inputs.canCompose) {
         m_adjust = new QPushButton(editorText("export.video.adjustView"), content);
+        m_adjust->setObjectName(QStringLiteral("export_adjust_framing"));
         m_adjust->setIcon(iconOfGlyph(kCropGlyph, currentTheme().scheme.onPrimary, 18));
         m_adjust->setAutoDefault(false);
         connect(m_adjust, &QPushButton::clicked, this, [this] { adjustFraming(); });
@@ -292,7 +297,7 @@ ExportVideoDialog::ExportVideoDialog(
     const QString linkText = editorText("export.video.includeLink");
     linkLine->addWidget(new QLabel(linkText, m_linkRow), 1);
     auto* linkSwitch = new ToggleSwitch(m_linkRow);
-    linkSwitch->setObjectName(QStringLiteral("exportLinkSwitch"));
+    linkSwitch->setObjectName(QStringLiteral("export_include_link"));
     linkSwitch->setAccessibleName(linkText);
     linkSwitch->setCheckable(true);
     m_link = linkSwitch;
@@ -348,6 +353,7 @@ ExportVideoDialog::ExportVideoDialog(
     });
     actions->addWidget(m_cancel);
     m_export = new QPushButton(editorText("export.video.exportAction"), this);
+    m_export->setObjectName(QStringLiteral("export_run"));
     m_export->setIcon(iconOfGlyph(kMovieGlyph, currentTheme().scheme.onPrimary, 18));
     m_export->setDefault(true);
     connect(m_export, &QPushButton::clicked, this, [this] { startExport(); });

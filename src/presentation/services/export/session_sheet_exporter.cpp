@@ -135,10 +135,10 @@ Task<QByteArray> SessionSheetExporter::exportSheet(SessionSheet sheet, PlayLoade
 
     QHash<QString, QByteArray> thumbnails;
     for (const SessionSheetItem& item : sheet.items()) {
-        if (!item.localId || thumbnails.contains(*item.localId))
+        if (!item.localStrategyId || thumbnails.contains(*item.localStrategyId))
             continue;
         try {
-            const QString id = *item.localId;
+            const QString id = *item.localStrategyId;
             const std::optional<Strategy> play = co_await loader(id);
             if (play)
                 thumbnails.insert(id, stepPicture(*play));

@@ -234,7 +234,7 @@ private:
 
     void header()
     {
-        addText(text(m_sheet.typeLine.toUpper(), m_styles.kicker));
+        addText(text(m_sheet.planTypeLabel.toUpper(), m_styles.kicker));
         gap(4);
         addText(text(m_sheet.title, m_styles.title));
         gap(4);
@@ -416,8 +416,8 @@ private:
         const Text title
             = text(item.title, m_styles.strong, columnWidth, link ? link->url : QString());
         std::optional<Text> view;
-        if (item.presetName)
-            view = text(m_labels.view + *item.presetName, m_styles.small, columnWidth);
+        if (item.viewName)
+            view = text(m_labels.view + *item.viewName, m_styles.small, columnWidth);
         const Text meta = text(m_labels.minutes(item.minutes) + QStringLiteral("  ·  ")
                 + m_labels.difficulty(item.difficulty),
             m_styles.small, columnWidth);
@@ -435,8 +435,8 @@ private:
             = std::max({ number.height(), kThumbHeight, columnHeight, linkHeight });
         const double height = 8 + content + 8;
         std::optional<QImage> thumbnail;
-        if (item.localId) {
-            const auto found = m_thumbnails.constFind(*item.localId);
+        if (item.localStrategyId) {
+            const auto found = m_thumbnails.constFind(*item.localStrategyId);
             if (found != m_thumbnails.constEnd()) {
                 QImage image = imageOf(found.value());
                 if (!image.isNull())

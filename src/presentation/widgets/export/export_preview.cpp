@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/common/accessible_forms.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,6 +112,7 @@ ExportPreviewPlayer::ExportPreviewPlayer(
         sequence.frameCount() > 0 ? sequence.frames().front() : ObjectStateMap(), parent)
     , m_sequence(std::move(sequence))
 {
+    setObjectName(QStringLiteral("export_preview_player"));
     setOnClicked([this] { toggle(); });
     updateName();
     start();
@@ -163,19 +166,13 @@ void ExportPreviewPlayer::paintEvent(QPaintEvent* event)
     if (m_playing)
         return;
     QPainter canvas(this);
-    canvas.setRenderHint(QPainter::Antialiasing);
     const QPointF c = pictureRect().center();
-    // The play-circle glyph: a 48-pixel ring with a triangle, white at 70 %.
-    const QColor white(255, 255, 255, 178);
-    canvas.setPen(QPen(white, 4));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawEllipse(c, 20, 20);
-    QPainterPath triangle;
-    triangle.moveTo(c + QPointF(-6, -10));
-    triangle.lineTo(c + QPointF(11, 0));
-    triangle.lineTo(c + QPointF(-6, 10));
-    triangle.closeSubpath();
-    canvas.fillPath(triangle, white);
+    constexpr int kSide = 48;
+    const QPixmap icon = iconOfGlyph(ShellIcons::playCircle, Qt::white, kSide)
+                             .pixmap(QSize(kSide, kSide), devicePixelRatioF());
+    canvas.setOpacity(0.7);
+    canvas.drawPixmap(
+        QRectF(c.x() - kSide / 2.0, c.y() - kSide / 2.0, kSide, kSide), icon, QRectF(icon.rect()));
 }
 
 } // namespace velmora

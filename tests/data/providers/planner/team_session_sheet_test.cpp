@@ -120,9 +120,9 @@ TEST_F(TeamSessionSheetTest, APlayerPrintsTheTeamsPlanWithNamesSidesAndUnopenedP
 
     // Only the play that opened is drawn, from its local copy.
     const std::vector<SessionSheetItem> printed = sheet->items();
-    EXPECT_TRUE(printed[0].localId.has_value());
-    EXPECT_FALSE(printed[1].localId.has_value());
-    EXPECT_FALSE(printed[2].localId.has_value());
+    EXPECT_TRUE(printed[0].localStrategyId.has_value());
+    EXPECT_FALSE(printed[1].localStrategyId.has_value());
+    EXPECT_FALSE(printed[2].localStrategyId.has_value());
 
     // Unknown plan: no sheet.
     EXPECT_EQ(sheetOf(playing, QStringLiteral("no-such-plan")), std::nullopt);
@@ -205,9 +205,9 @@ TEST_F(TeamSessionSheetTest, PlaysTheDisplayCacheHoldsAreReadFromItAndOnlyTheOth
     EXPECT_EQ(titles(*sheet), QStringList({ "1 Corner", "2 Press, shown" }));
     const std::vector<SessionSheetItem> printed = sheet->items();
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_TRUE(printed[0].localId.has_value()) << "the play the cache lacked was opened";
-    EXPECT_EQ(printed[1].localId, QStringLiteral("strategy_local-press"));
-    EXPECT_EQ(printed[1].presetName, QStringLiteral("Wide view"));
+    EXPECT_TRUE(printed[0].localStrategyId.has_value()) << "the play the cache lacked was opened";
+    EXPECT_EQ(printed[1].localStrategyId, QStringLiteral("strategy_local-press"));
+    EXPECT_EQ(printed[1].viewName, QStringLiteral("Wide view"));
     settle();
 }
 

@@ -273,5 +273,35 @@ TEST(AnalyticsCatalogue, EveryEventClassBuildsAWellFormedEvent)
     EXPECT_EQ(ConsentChanged(true).props(), (Json { { "analytics", true }, { "crash", true } }));
 }
 
+TEST(AnalyticsCatalogue, PropslessEventsShareOneEmptyMapAndAbsentOptionsLeaveTheirKeysOut)
+{
+    const AnalyticsEvent first = AppFirstOpen();
+    const AnalyticsEvent second = TeamCreated();
+    const AnalyticsEvent third = CommunityUserUnblocked();
+    EXPECT_TRUE(first.props().is_object());
+    EXPECT_TRUE(first.props().empty());
+    EXPECT_EQ(&first.props(), &second.props());
+    EXPECT_EQ(&first.props(), &third.props());
+    EXPECT_NE(&first.props(), &ScreenView(QStringLiteral("home")).props());
+
+    const struct {
+        AnalyticsEvent event;
+        Json props;
+    } cases[] = {
+        { HelpTabView(HelpTab::library, std::nullopt), Json { { "tab", "library" } } },
+        { HelpCentreOpened(HelpSource::teamHub, std::nullopt), Json { { "source", "team_hub" } } },
+        { EditorFeatureUsed(EditorFeature::frameMode, std::nullopt),
+            Json { { "feature", "frame_mode" } } },
+        { ShareDialogOpen(ShareModeKind::cloudLink, std::nullopt),
+            Json { { "mode", "cloud_link" } } },
+        { ShareLinkAction(ShareLinkAct::showAgain, std::nullopt),
+            Json { { "action", "show_again" } } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.event.props(), c.props) << toString(c.event).toStdString();
+        EXPECT_TRUE(isWellFormed(c.event));
+    }
+}
+
 } // namespace
 } // namespace velmora::analytics

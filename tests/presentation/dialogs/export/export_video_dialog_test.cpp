@@ -139,7 +139,7 @@ TEST_F(DialogTest, TheLinkSwitchFollowsTheAccount)
         open(signedIn, false);
         const auto shown = dialog(exportPlay(2));
         // A switch, named by the option's text.
-        auto* link = shown->findChild<ToggleSwitch*>(QStringLiteral("exportLinkSwitch"));
+        auto* link = shown->findChild<ToggleSwitch*>(QStringLiteral("export_include_link"));
         ASSERT_TRUE(link);
         EXPECT_EQ(link->accessibleName(), QStringLiteral("Add the play's link"));
         EXPECT_TRUE(shownTexts(*shown).contains(QStringLiteral("Add the play's link")));
@@ -154,6 +154,32 @@ TEST_F(DialogTest, TheLinkSwitchFollowsTheAccount)
             EXPECT_FALSE(shown->options().includeLink);
         }
     }
+}
+
+TEST_F(DialogTest, TheControlsCarryTheirKeys)
+{
+    open(true, false);
+    const auto shown = dialog(exportPlay(2));
+    auto* formats = shown->findChild<QWidget*>(QStringLiteral("export_format"));
+    ASSERT_TRUE(formats);
+    EXPECT_TRUE(withText<QPushButton>(*formats, QStringLiteral("Story · 9:16")));
+    EXPECT_TRUE(withText<QPushButton>(*formats, QStringLiteral("Landscape · 16:9")));
+    EXPECT_EQ(
+        shown->findChild<ExportPreview*>(QStringLiteral("export_preview")), shown->stillPreview());
+    auto* adjust = shown->findChild<QPushButton*>(QStringLiteral("export_adjust_framing"));
+    ASSERT_TRUE(adjust);
+    EXPECT_EQ(adjust->text(), QStringLiteral("Adjust the view"));
+    EXPECT_TRUE(shown->findChild<ToggleSwitch*>(QStringLiteral("export_include_link")));
+    auto* run = shown->findChild<QPushButton*>(QStringLiteral("export_run"));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->text(), QStringLiteral("Export"));
+
+    const Strategy play = exportPlay(3);
+    const auto exporter = container->read(strategyVideoExporterProvider);
+    const ExportPreviewPlayer player(
+        StrategyVideoExporter::painter({}, QSizeF(720, 1280), {}, play),
+        exporter->sequence(play, QStringLiteral("main")));
+    EXPECT_EQ(player.objectName(), QStringLiteral("export_preview_player"));
 }
 
 TEST_F(DialogTest, ChangingTheShapeDropsAComposedFrame)
@@ -273,6 +299,9 @@ TEST_F(DialogTest, ThePreviewOpensInABottomSheet)
         while (frame && !dynamic_cast<AppSheetFrame*>(frame))
             frame = frame->parentWidget();
         EXPECT_NE(frame, nullptr) << "in the app's bottom sheet";
+        EXPECT_EQ(
+            sheet->findChild<QPushButton*>(QStringLiteral("export_preview_adjust")) != nullptr,
+            true);
         const QPointer<QWidget> alive(sheet);
         withText<QPushButton>(
             *sheet, adjusting ? QStringLiteral("Adjust the view") : QStringLiteral("Close"))

@@ -3,6 +3,8 @@
 #include "core/analytics/analytics_service.h"
 #include "data/services/content/default_content_service.h"
 #include "presentation/helpers/library_open.h"
+
+#include "domain/analytics/analytics_events.h"
 #include "presentation/routing/route_location.h"
 #include "support/fixed_default_content.h"
 
@@ -79,7 +81,10 @@ TEST_F(LibraryOpen, OpeningRecordsTheSurfaceAndPushesTheSandbox)
         EXPECT_EQ(eventNames().count(QStringLiteral("library_item_opened")), 1);
         EXPECT_EQ((*events[0].properties)["surface"], librarySurfaceName(surface).toStdString());
         EXPECT_EQ((*events[0].properties)["kind"], "drill");
-        EXPECT_EQ((*events[0].properties)["outcome"], "opened");
+        // The catalogue allows kind, activity and surface only: any other key and the
+        // service drops the event.
+        EXPECT_FALSE(events[0].properties->contains("outcome"));
+        EXPECT_TRUE(analytics::isWellFormed(events[0]));
         EXPECT_EQ(router->navigator()->currentLocation(), sandboxPath(entry));
         EXPECT_FALSE(opened.isReady()) << "until the sandbox closes";
         router->navigator()->pop();

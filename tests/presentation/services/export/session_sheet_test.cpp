@@ -50,7 +50,7 @@ SessionSheetItem sheetStep(int64_t number, QString title, int64_t minutes, QStri
     item.minutes = minutes;
     item.difficulty = 3;
     item.notes = std::move(notes);
-    item.localId = QStringLiteral("play_%1").arg(number);
+    item.localStrategyId = QStringLiteral("play_%1").arg(number);
     return item;
 }
 
@@ -152,7 +152,7 @@ protected:
         SessionSheet sheet;
         sheet.title = QStringLiteral("U12 Week 3");
         sheet.dateLine = QStringLiteral("No date set");
-        sheet.typeLine = QStringLiteral("Training Plan");
+        sheet.planTypeLabel = QStringLiteral("Training Plan");
         sheet.objectives = { QStringLiteral("Width in attack"), QStringLiteral("Quick rucks") };
         SessionSheetBlock warm;
         warm.title = QStringLiteral("Warm-up");
@@ -281,12 +281,12 @@ TEST(SessionSheetExporterTest, DrawsEachPlayOnceAndIgnoresWhatCannotBeLoaded)
     SessionSheetBlock block;
     for (int i = 1; i <= 3; ++i) {
         SessionSheetItem item = sheetStep(i, QStringLiteral("Same"), 5);
-        item.localId = QStringLiteral("same");
+        item.localStrategyId = QStringLiteral("same");
         block.items.push_back(item);
     }
     for (const char* id : { "missing", "missing", "broken" }) {
         SessionSheetItem item = sheetStep(9, QStringLiteral("Other"), 5);
-        item.localId = QString::fromLatin1(id);
+        item.localStrategyId = QString::fromLatin1(id);
         block.items.push_back(item);
     }
     value.blocks = { block };
@@ -498,7 +498,7 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
     value.title = QStringLiteral("U12 – Warm-up & Drills!");
     SessionSheetBlock block;
     block.items = { sheetStep(1, QStringLiteral("Rondo"), 10) };
-    block.items[0].sourceId = QStringLiteral("strategy_1");
+    block.items[0].sourceStrategyId = QStringLiteral("strategy_1");
     value.blocks = { block };
     const SessionSheetReader reader
         = [value]() -> Task<std::optional<SessionSheet>> { co_return value; };
