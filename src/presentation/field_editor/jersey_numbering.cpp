@@ -129,6 +129,33 @@ void JerseyNumbering::restoreFrom(const Json& play)
     }
 }
 
+namespace {
+
+// A player's team colour: its integer "teamColor", or, for players the editor made (which keep the
+// colour in their state and name their team "team_" and the colour's ARGB in decimal), the
+// colour read from "teamId".
+std::optional<int64_t> teamColourOf(const Json& properties)
+{
+    if (properties.contains("teamColor")) {
+        if (properties["teamColor"].is_number_integer())
+            return properties["teamColor"].get<int64_t>();
+        return std::nullopt;
+    }
+    const Json teamId = properties.value("teamId", Json());
+    if (!teamId.is_string())
+        return std::nullopt;
+    const QString text = jsonText(teamId);
+    if (!text.startsWith(QStringLiteral("team_")))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong colour = text.mid(5).toLongLong(&ok);
+    if (!ok || colour < 0 || colour > 0xFFFFFFFFLL || text.mid(5) != QString::number(colour))
+        return std::nullopt;
+    return int64_t(colour);
+}
+
+} // namespace
+
 void JerseyNumbering::rebuildFromObjects(const Json& play)
 {
     clear();
@@ -139,14 +166,15 @@ void JerseyNumbering::rebuildFromObjects(const Json& play)
         if (!object.is_object() || object.value("type", Json()) != "player")
             continue;
         const Json properties = object.value("properties", Json());
-        if (!properties.is_object() || !properties.contains("jerseyNumber")
-            || !properties.contains("teamColor") || !properties["teamColor"].is_number_integer())
+        if (!properties.is_object() || !properties.contains("jerseyNumber"))
             continue;
-        const int64_t color = properties["teamColor"].get<int64_t>();
+        const std::optional<int64_t> color = teamColourOf(properties);
+        if (!color)
+            continue;
         const QString number = jsonText(properties["jerseyNumber"]);
-        markUsed(color, number);
-        if (const auto m = integerText(number); m && *m >= m_next.valueOr(color, 1))
-            m_next.set(color, *m + 1);
+        markUsed(*color, number);
+        if (const auto m = integerText(number); m && *m >= m_next.valueOr(*color, 1))
+            m_next.set(*color, *m + 1);
     }
 }
 

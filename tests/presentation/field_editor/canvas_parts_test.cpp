@@ -99,6 +99,25 @@ TEST(JerseyNumbering, RebuildsFromPlayersAndRoundTripsThroughMetadata)
     EXPECT_EQ(dumpJson(broken.savedInto(Json())), "{}");
 }
 
+// Players the editor made keep their colour in their state; their team id names it, and the
+// rebuild reads it there. An integer "teamColor" wins; a team id of another form names no colour.
+TEST(JerseyNumbering, RebuildReadsTheColourOfEditorMadePlayersFromTheirTeamId)
+{
+    const Json play = parseJson(R"({"objects":{
+        "a":{"type":"player","properties":{"jerseyNumber":"4","teamId":"team_4294901760"}},
+        "b":{"type":"player","properties":{"jerseyNumber":"8","teamId":"team_4294901760",
+            "teamColor":4278190335}},
+        "c":{"type":"player","properties":{"jerseyNumber":"12","teamId":"team_red"}},
+        "d":{"type":"player","properties":{"jerseyNumber":"13","teamId":"team_-5"}},
+        "e":{"type":"player","properties":{"jerseyNumber":"14","teamId":"team_04294901760"}},
+        "f":{"type":"player","properties":{"jerseyNumber":"15","teamId":"custom"}}}})");
+    JerseyNumbering j;
+    j.restoreFrom(play);
+    EXPECT_EQ(j.nextNumber(red), "5");
+    EXPECT_EQ(j.nextByColor().valueOr(4278190335, 0), 9);
+    EXPECT_EQ(j.nextByColor().size(), 2u);
+}
+
 // Players in document order; a jersey that is not a whole number is used but moves no counter.
 TEST(JerseyNumbering, RebuiltCountersFollowWholeNumbersOnly)
 {
