@@ -3857,17 +3857,23 @@ protected:
         }
         return nullptr;
     }
+
+    // The rugby team's management page with a player's "Assign positions" sheet open.
+    void openPositionsOfAPlayer()
+    {
+        openManagement("rugby");
+        ASSERT_NE(management(), nullptr);
+        TeamMemberCard* card = management()->cardOf(QStringLiteral("user-3"));
+        ASSERT_NE(card, nullptr);
+        card->choose(QStringLiteral("assign_positions"));
+        advance(400ms);
+        ASSERT_NE(sheet(), nullptr);
+    }
 };
 
 TEST_F(MemberPositionSheets, ACardOpensTheSheetOfTheActivitysPositions)
 {
-    openManagement("rugby");
-    ASSERT_NE(management(), nullptr);
-    TeamMemberCard* card = management()->cardOf(QStringLiteral("user-3"));
-    ASSERT_NE(card, nullptr);
-    card->choose(QStringLiteral("assign_positions"));
-    advance(400ms);
-    ASSERT_NE(sheet(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openPositionsOfAPlayer());
     EXPECT_NE(shown(host.get(), QStringLiteral("Assign positions")), nullptr);
     ASSERT_NE(sheet()->chipOf(QStringLiteral("10")), nullptr);
     for (const char* code : { "12", "3", "10" })
@@ -3892,13 +3898,7 @@ TEST_F(MemberPositionSheets, ACardOpensTheSheetOfTheActivitysPositions)
 // same colour as the sheet beside the list.
 TEST_F(MemberPositionSheets, TheListScrollsOnTheSheetsGround)
 {
-    openManagement("rugby");
-    ASSERT_NE(management(), nullptr);
-    TeamMemberCard* card = management()->cardOf(QStringLiteral("user-3"));
-    ASSERT_NE(card, nullptr);
-    card->choose(QStringLiteral("assign_positions"));
-    advance(400ms);
-    ASSERT_NE(sheet(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openPositionsOfAPlayer());
     QScrollArea* list = sheet()->findChild<QScrollArea*>();
     ASSERT_NE(list, nullptr);
     // As the window draws it: the sheet's frame paints its ground.
