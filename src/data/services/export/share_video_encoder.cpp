@@ -5,6 +5,8 @@
 
 #include "core/async/async_mutex.h"
 #include "core/async/run_off_thread.h"
+#include "core/errors/system_exceptions.h"
+#include "core/network/error_text.h"
 #include "core/platform_errors.h"
 
 #include <QDateTime>
@@ -45,9 +47,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
         | QFileDevice::ReadOther);
 }
 
-} // namespace
-
-QString exportFailureText(std::exception_ptr error)
+// What a runner that could not run FFmpeg said, kept as if FFmpeg had said it.
+QString runnerFailureText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -58,6 +59,21 @@ QString exportFailureText(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+} // namespace
+
+QString exportFailureText(std::exception_ptr error)
+{
+    return userErrorText(error);
+}
+
+std::exception_ptr ffmpegFailure(const QString& ffmpegH264, const QString& output)
+{
+    const QString tail = ffmpegOutputTail(output);
+    return std::make_exception_ptr(EncodingException(
+        QStringLiteral("FFmpeg (") + ffmpegH264 + QStringLiteral(") failed: ") + tail,
+        { .cause = ErrorCause::of(tail) }));
 }
 
 Task<FfmpegRun> runFfmpeg(QStringList arguments)
@@ -245,15 +261,14 @@ Task<QString> FfmpegVideoEncoder::finish()
         run = co_await m_runner(arguments());
     } catch (...) {
         failure = std::current_exception();
-        run = { false, exportFailureText(failure) };
+        run = { false, runnerFailureText(failure) };
     }
     // Deleting hundreds of frame files holds a thread for a few hundred milliseconds: a worker's.
     Task<void> discarding = discardFramesOffThread();
     co_await discarding;
     if (!run.ok) {
         QFile::remove(m_outputPath);
-        throw StateError(QStringLiteral("FFmpeg (") + m_ffmpegH264 + QStringLiteral(") failed: ")
-            + ffmpegOutputTail(run.output));
+        std::rethrow_exception(ffmpegFailure(m_ffmpegH264, run.output));
     }
     co_return m_outputPath;
 }

@@ -29,10 +29,15 @@ using FfmpegRunner = std::function<Task<FfmpegRun>(QStringList arguments)>;
 // Runs the installed `ffmpeg` (or $VELMORA_FFMPEG) with `arguments` unchanged, out of process;
 // never fails: a run that cannot start is a failed run whose output says why. UI thread.
 Task<FfmpegRun> runFfmpeg(QStringList arguments);
-// The text of a failure as the export screens show it: the message without its kind.
+// The text of a failure as the export screens show it: its user text (userErrorText), so that
+// no console output or text form of an error reaches people.
 QString exportFailureText(std::exception_ptr error);
 // The last four lines of a trimmed FFmpeg output, joined by " | ".
 QString ffmpegOutputTail(const QString& output);
+// The failure of an FFmpeg run with `ffmpegH264` that ended without success: an
+// EncodingException "FFmpeg (<encoder>) failed: <tail>" whose cause is the tail of `output`,
+// for the log; people read the general message.
+std::exception_ptr ffmpegFailure(const QString& ffmpegH264, const QString& output);
 
 // Turns rendered frames into one video file: `setup`, any number of `addFrame`, one `finish`.
 // One encoder serves one encode. UI thread.

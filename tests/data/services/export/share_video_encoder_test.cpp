@@ -4,6 +4,9 @@
 #include "support/wait_for_task.h"
 
 #include "core/async/microtask_queue.h"
+#include "core/errors/base_exception.h"
+#include "core/errors/error_handler.h"
+#include "core/network/error_text.h"
 #include "core/platform_errors.h"
 
 #include <gif_lib.h>
@@ -32,8 +35,28 @@ template<typename T> QString failureOf(const Task<T>& task)
         (void)task.result();
     } catch (const PlatformError& e) {
         return e.message();
+    } catch (const AppException& e) {
+        return e.message();
     }
     return {};
+}
+
+// What the log keeps of a failed FFmpeg run besides its message: the kind and the cause's text.
+QString typeAndCauseOf(const Task<QString>& task)
+{
+    try {
+        (void)task.result();
+    } catch (const AppException& e) {
+        return e.typeName() + QStringLiteral(" / ") + (e.cause() ? e.cause()->text() : "no cause");
+    } catch (...) {
+        return errorTypeName(std::current_exception());
+    }
+    return {};
+}
+
+QString generalMessage()
+{
+    return UserMessageGenerator::generateUserMessage(nullptr, ErrorCategory::system);
 }
 
 QByteArray pngOf(int width, int height, QColor color)
@@ -186,6 +209,9 @@ TEST_F(EncoderTest, FinishWithoutFramesOrWithAFailedRunLeavesNothing)
     const Task<QString> done = encoder.finish();
     waitFor(done);
     EXPECT_EQ(failureOf(done), QStringLiteral("FFmpeg (libx264) failed: 4 | 5 | 6 | 7"));
+    EXPECT_EQ(typeAndCauseOf(done), QStringLiteral("EncodingException / 4 | 5 | 6 | 7"));
+    EXPECT_EQ(exportFailureText(done.error()), generalMessage())
+        << "FFmpeg's words are for the log";
     EXPECT_EQ(entries(), 0) << "no output and no frame folder";
 }
 
@@ -233,6 +259,9 @@ TEST_F(EncoderTest, AFailingRealRunSaysWhyAndLeavesNothing)
         << message.toStdString();
     EXPECT_LE(message.count(QStringLiteral(" | ")), 3);
     EXPECT_GT(message.size(), 40) << "the console tail says why";
+    EXPECT_TRUE(message.endsWith(typeAndCauseOf(done).section(QStringLiteral(" / "), 1)))
+        << "the tail is the cause";
+    EXPECT_EQ(exportFailureText(done.error()), generalMessage());
     EXPECT_EQ(entries(), 0);
 }
 

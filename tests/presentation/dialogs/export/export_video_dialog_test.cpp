@@ -55,12 +55,14 @@ protected:
     std::unique_ptr<state::ProviderContainer> container;
     std::vector<QStringList> deliveries;
 
-    void open(bool signedIn, bool gif)
+    void open(bool signedIn, bool gif, StrategyVideoExporter::EncoderFactory encoders = {})
     {
         const QString folder = temp.path();
+        if (!encoders)
+            encoders = [log = log, gif] { return std::make_unique<RecordingEncoder>(log, gif); };
         auto exporter = std::make_shared<const StrategyVideoExporter>(
-            [log = log, gif] { return std::make_unique<RecordingEncoder>(log, gif); },
-            [folder] { return folder; }, [] { return int64_t(1700000000000); });
+            std::move(encoders), [folder] { return folder; },
+            [] { return int64_t(1700000000000); });
         container = std::make_unique<state::ProviderContainer>(std::vector<state::Override> {
             strategyVideoExporterProvider.overrideWithValue(exporter),
             isSignedInProvider.overrideWithValue(signedIn),
@@ -214,11 +216,47 @@ TEST_F(DialogTest, RenderingShowsTheBarAndThePercent)
     EXPECT_TRUE(shownTexts(*shown).contains(QStringLiteral("Encoding…")));
     EXPECT_EQ(bar->maximum(), 0) << "indeterminate";
     container->notifier(exportVideoControllerProvider)
-        ->setState(ExportVideoProgress::failed(QStringLiteral("FFmpeg (libx264) failed: x")));
+        ->setState(ExportVideoProgress::failed(
+            QStringLiteral("Nothing to export: the branch has no frames")));
     drainMicrotasks();
-    EXPECT_TRUE(
-        shownTexts(*shown).contains(QStringLiteral("Export failed: FFmpeg (libx264) failed: x")));
+    EXPECT_TRUE(shownTexts(*shown).contains(
+        QStringLiteral("Export failed: Nothing to export: the branch has no frames")));
     EXPECT_TRUE(withText<QPushButton>(*shown, QStringLiteral("Export"))->isEnabled());
+}
+
+// FFmpeg's console output is for the log: the dialog tells the general message and can try again.
+TEST_F(DialogTest, AFailedEncodeTellsTheGeneralMessage)
+{
+    const QString folder = temp.path();
+    open(false, false, [folder] {
+        return std::make_unique<FfmpegVideoEncoder>(
+            QStringLiteral("libx264"),
+            [](QStringList) {
+                return Task<FfmpegRun>::ready(FfmpegRun { false,
+                    QStringLiteral("[libx264 @ 0x55d0] height not divisible by 2\n"
+                                   "Error initializing output stream 0:0\nConversion failed!") });
+            },
+            [folder] { return folder; });
+    });
+    const auto shown = dialog(exportPlay(2));
+    withText<QPushButton>(*shown, QStringLiteral("Export"))->click();
+    for (int i = 0; i < 100
+         && container->read(exportVideoControllerProvider).kind
+             != ExportVideoProgress::Kind::failed;
+         ++i)
+        testing::waitFor(Scheduler::current().delay(std::chrono::milliseconds(50)));
+    ASSERT_EQ(
+        container->read(exportVideoControllerProvider).kind, ExportVideoProgress::Kind::failed);
+    const QStringList texts = shownTexts(*shown);
+    EXPECT_TRUE(texts.contains(QStringLiteral(
+        "Export failed: System error occurred. Please restart the app and try again.")))
+        << texts.join(" / ").toStdString();
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("FFmpeg"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Conversion failed"))) << text.toStdString();
+    }
+    EXPECT_TRUE(withText<QPushButton>(*shown, QStringLiteral("Export"))->isEnabled());
+    EXPECT_TRUE(deliveries.empty());
 }
 
 // Escape and the window's close button cancel an idle export dialog and do nothing while it

@@ -8,6 +8,7 @@
 #include "data/models/backup/backup_exceptions.h"
 #include "data/network/executor/request_executor.h"
 #include "data/services/backend/backend_errors.h"
+#include "data/services/export/share_video_encoder.h"
 #include "data/services/sharing/group_binary_encoder.h"
 #include "data/services/team/team_hub_rules.h"
 #include "i18n/error_texts.h"
@@ -139,6 +140,10 @@ std::vector<Family> families()
             [] { return std::make_exception_ptr(AuthApiException(raw(), 400, kCode)); } },
         { "BackupPasswordException",
             [] { return std::make_exception_ptr(BackupPasswordException()); } },
+        { "a failed FFmpeg run",
+            [] {
+                return ffmpegFailure(QStringLiteral("libx264"), QStringLiteral("1\n") + raw());
+            } },
         { "std::runtime_error",
             [] { return std::make_exception_ptr(std::runtime_error(raw().toStdString())); } },
         { "a thrown int", [] { return std::make_exception_ptr(7); } },
@@ -180,6 +185,7 @@ std::vector<ShownPath> shownPaths()
             } },
         { "canvas banner", [](const auto& e) { return formatUserFriendlyError(e); } },
         { "restore", [](const auto& e) { return describeRestoreError(e); } },
+        { "video export", [](const auto& e) { return exportFailureText(e); } },
         { "timeline",
             [](const auto& e) {
                 return insideHandler(e, [](const std::exception& caught) {
