@@ -12,6 +12,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/detached_task.h"
+#include "presentation/widgets/foundation/eliding_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/page_height_scroll.h"
 
@@ -245,14 +246,16 @@ ExportVideoDialog::ExportVideoDialog(
     auto* formats = new QHBoxLayout(formatRow);
     formats->setContentsMargins(0, 0, 0, 0);
     formats->setSpacing(0);
-    m_story = new QPushButton(editorText("export.video.formatStory"), formatRow);
-    m_landscape = new QPushButton(editorText("export.video.formatLandscape"), formatRow);
+    m_story = new ElidingButton(editorText("export.video.formatStory"), formatRow);
+    m_landscape = new ElidingButton(editorText("export.video.formatLandscape"), formatRow);
     m_story->setIcon(segmentIcon(kPortraitGlyph));
     m_landscape->setIcon(segmentIcon(kLandscapeGlyph));
     for (QPushButton* segment : { m_story, m_landscape }) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setMinimumWidth(120);
+        // Each shape takes half the row however long its label; a long one is cut instead.
+        segment->setSizePolicy(QSizePolicy::Ignored, segment->sizePolicy().verticalPolicy());
         // The chosen shape filled, the other outlined.
         segment->setStyleSheet(
             QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"

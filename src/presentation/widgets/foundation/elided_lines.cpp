@@ -9,6 +9,34 @@
 
 namespace velmora {
 
+namespace {
+
+bool isPlainAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
+} // namespace
+
+// A text far wider than the room (a link of thousands of characters) is cut from a start of it
+// that is already wider than the room, and a few characters more: shaping the rest would be most
+// of the work and moves no character that shows. Only printable ASCII is cut so: each of its
+// characters is a cluster of its own, and nothing beyond the start (a right-to-left run, a
+// direction mark) can change how the start reads.
+QString elidedToRoom(const QFontMetrics& metrics, const QString& text, int room)
+{
+    constexpr qsizetype kBeyond = 8;
+    qsizetype length = qsizetype(room) / std::max(1, metrics.averageCharWidth()) + kBeyond;
+    if (length + kBeyond < text.size() && isPlainAscii(text)) {
+        for (; length + kBeyond < text.size(); length *= 2) {
+            if (metrics.horizontalAdvance(text.first(length)) > room)
+                return metrics.elidedText(text.first(length + kBeyond), Qt::ElideRight, room);
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}
+
 QString oneLine(const QString& text)
 {
     QString flat;

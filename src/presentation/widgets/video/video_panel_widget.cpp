@@ -10,6 +10,7 @@
 #include "presentation/widgets/editor/chrome/panel_motion.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/eliding_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/tabular_label.h"
 #include "presentation/widgets/foundation/tap_row.h"
@@ -42,8 +43,6 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScrollArea>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,51 +79,6 @@ EmbeddedVideoSource sourceOf(const VideoReference& reference)
 {
     return { reference.videoId(), reference.startSeconds(), reference.endSeconds(), false };
 }
-
-// A button whose text gives way to "…" where the panel is too narrow for it, instead of
-// widening the panel past its edge; the whole text stays its accessible name and, when cut, its
-// tooltip.
-class ElidingButton final : public QPushButton {
-public:
-    ElidingButton(const QString& text, QWidget* parent)
-        : QPushButton(text, parent)
-        , m_whole(text)
-    {
-        setAccessibleName(text);
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        const QSize hint = QPushButton::sizeHint();
-        const QFontMetrics metrics = fontMetrics();
-        const int chrome = hint.width() - metrics.horizontalAdvance(text());
-        return { std::min(hint.width(), chrome + metrics.horizontalAdvance(QStringLiteral("…"))),
-            QPushButton::minimumSizeHint().height() };
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QPushButton::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide()
-    {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-        if (!icon().isNull())
-            room -= iconSize().width() + 4;
-        const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideRight, std::max(room, 0));
-        if (shown != text())
-            setText(shown);
-        setToolTip(shown == m_whole ? QString() : m_whole);
-    }
-
-    QString m_whole;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "presentation/widgets/export/export_preview.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 
+#include "support/button_text_room.h"
 #include "support/wait_for_task.h"
 
 #include "data/providers/auth_provider.h"
@@ -182,6 +183,47 @@ TEST_F(DialogTest, TheControlsCarryTheirKeys)
         StrategyVideoExporter::painter({}, QSizeF(720, 1280), {}, play),
         exporter->sequence(play, QStringLiteral("main")));
     EXPECT_EQ(player.objectName(), QStringLiteral("export_preview_player"));
+}
+
+// A larger desktop text size than the segments were drawn for: each label is cut with "…" to the
+// room its half leaves beside the icon, and the whole label stays its accessible name and tooltip;
+// at the usual size again the whole label shows.
+TEST_F(DialogTest, AFormatLabelTooLongForItsHalfEndsWithAnEllipsis)
+{
+    const QFont usual = QApplication::font();
+    struct UsualFontAfter {
+        QFont font;
+        ~UsualFontAfter() { QApplication::setFont(font); }
+    } restore { usual };
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * 3);
+    QApplication::setFont(large);
+    open(false, false);
+    const auto shown = dialog(exportPlay(2));
+    shown->setVisible(true);
+    QApplication::processEvents();
+    const QString labels[] = { QStringLiteral("Story · 9:16"), QStringLiteral("Landscape · 16:9") };
+    const QList<QPushButton*> segments
+        = shown->findChild<QWidget*>(QStringLiteral("export_format"))->findChildren<QPushButton*>();
+    ASSERT_EQ(segments.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString& label = labels[i];
+        SCOPED_TRACE(label.toStdString());
+        QPushButton* segment = segments[i];
+        EXPECT_EQ(segment->accessibleName(), label);
+        EXPECT_TRUE(segment->text().endsWith(QChar(0x2026))) << segment->text().toStdString();
+        EXPECT_EQ(segment->toolTip(), label);
+        EXPECT_LE(segment->width(), 180);
+        EXPECT_LE(QFontMetrics(segment->font()).horizontalAdvance(segment->text()),
+            testing::buttonTextRoom(*segment));
+    }
+    EXPECT_EQ(segments[0]->width(), segments[1]->width());
+
+    // Back at the usual size (the style sheet keeps the font it resolved, so it is set anew).
+    for (int i = 0; i < 2; ++i) {
+        segments[i]->setFont(usual);
+        EXPECT_EQ(segments[i]->text(), labels[i]);
+    }
 }
 
 TEST_F(DialogTest, ChangingTheShapeDropsAComposedFrame)

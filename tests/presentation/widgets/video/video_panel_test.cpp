@@ -15,6 +15,7 @@
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
 #include "presentation/widgets/video/youtube_player_surface.h"
+#include "support/button_text_room.h"
 #include "support/symbol_texts.h"
 
 #include "domain/document/live_document.h"
@@ -42,8 +43,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -754,17 +753,8 @@ TEST_F(VideoLayerTest, EveryControlStaysInsideThePanelWithItsTextWholeOrElided)
     };
     // A button's text has its contents box less the icon; a label's its contents rect.
     const auto room = [](const QWidget* w) {
-        if (const auto* button = qobject_cast<const QPushButton*>(w)) {
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            option.icon = button->icon();
-            option.iconSize = button->iconSize();
-            const int box = button->style()
-                                ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
-                                .width();
-            return box - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
-        }
+        if (const auto* button = qobject_cast<const QPushButton*>(w))
+            return testing::buttonTextRoom(*button);
         return w->contentsRect().width();
     };
     const auto wholeOrElided = [](const QString& shown, const QString& whole) {
