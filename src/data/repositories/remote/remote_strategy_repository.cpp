@@ -254,10 +254,11 @@ Task<void> RemoteStrategyRepository::forceUpdateStrategy(EncryptedStrategyData r
     m_backend.ensureOnline();
     std::exception_ptr failure;
     try {
+        // The nested read and insert fail as their own operations do; this write wraps them.
         const std::optional<RemoteStrategyMetadata> cloud
-            = co_await m_records->readMetadata(record.id);
+            = co_await m_records->fetchMetadata(record.id);
         if (!cloud) {
-            co_await m_records->insert(record, std::nullopt);
+            co_await m_records->upload(record, std::nullopt);
             co_return;
         }
         Json values = payloadColumns(record);
@@ -280,7 +281,7 @@ Task<void> RemoteStrategyRepository::forceUpdateStrategy(EncryptedStrategyData r
             RunOptions { .direction = QStringLiteral("upload") });
         const RestResult changed = co_await pending8;
         if (!changed.rows.is_array() || changed.rows.empty())
-            co_await m_records->insert(record, std::nullopt);
+            co_await m_records->upload(record, std::nullopt);
         co_return;
     } catch (...) {
         failure = std::current_exception();

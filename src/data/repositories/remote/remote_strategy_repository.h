@@ -23,7 +23,10 @@ template<typename Metadata> class TableRecords;
 
 // The one door to the cloud table "strategies": one sealed row per play. Ids are taken with or
 // without the "strategy_" prefix and handed back with it. Every operation first fails with
-// "Device is offline" while the backend's online flag is down, sending nothing. UI thread.
+// "Device is offline" while the backend's online flag is down, sending nothing. A backend
+// refusal of a write's own request is a SupabaseException named after the write; what a write
+// meets in the read or insert it makes on the way is wrapped as its own SyncException ("Failed
+// to update strategy"), conflicts and taken ids passing the checked update unchanged. UI thread.
 class RemoteStrategyRepository {
 public:
     static constexpr int64_t pageSize = 50;

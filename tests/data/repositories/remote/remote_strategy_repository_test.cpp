@@ -383,6 +383,101 @@ TEST_F(RemoteStrategyRepositoryTest, ForcedUpdateWinsOverAnyCloudVersion)
     EXPECT_EQ(await(repo->fetchMetadata(missing))->version, 3);
 }
 
+Json refusal(const char* method, const char* message)
+{
+    return restRefusalFault("strategies", method, message);
+}
+
+TEST_F(RemoteStrategyRepositoryTest, AWriteReportsItsNestedReadAndInsertAsItsOwnFailure)
+{
+    enum class Write { update, forced, softDelete };
+    enum class Row { mine, none, another };
+    struct Case {
+        const char* name;
+        Write write;
+        Row row;
+        int64_t version; // of the record; a row of this account is at version 3
+        std::vector<Json> faults;
+        bool signedOut;
+        const char* chain;
+    };
+    // Every read: the network library sends a dropped one again by itself.
+    const Json dropRead
+        = { { "kind", "drop" }, { "path_prefix", "/rest/v1/strategies" }, { "method", "GET" } };
+    const Case cases[] = {
+        { "update: the read refused", Write::update, Row::mine, 4, { refusal("GET", "no read") },
+            false,
+            "SyncException: Failed to update strategy <- SupabaseException(fetchMetadata): no "
+            "read" },
+        { "update: the read's connection lost on every attempt", Write::update, Row::mine, 4,
+            { dropRead }, false,
+            "SyncException: Failed to update strategy <- SyncException: Failed to fetch strategy "
+            "metadata" },
+        { "update: the insert refused", Write::update, Row::none, 1,
+            { refusal("POST", "no insert") }, false,
+            "SyncException: Failed to update strategy <- SupabaseException(uploadStrategy): no "
+            "insert" },
+        { "update: the write refused", Write::update, Row::mine, 4,
+            { refusal("PATCH", "no write") }, false,
+            "SupabaseException(updateStrategy): no write" },
+        { "update: the cloud ahead", Write::update, Row::mine, 2, {}, false,
+            "SyncConflictException: Version conflict: cloud has v3, uploading v2" },
+        { "update: the id of another account", Write::update, Row::another, 1, {}, false,
+            "SyncIdentityTakenException: The cloud already holds strategy %1 under another "
+            "owner" },
+        { "forced: the read refused", Write::forced, Row::mine, 1, { refusal("GET", "no read") },
+            false,
+            "SyncException: Failed to force update strategy <- SupabaseException(fetchMetadata): "
+            "no read" },
+        { "forced: the insert refused", Write::forced, Row::none, 1,
+            { refusal("POST", "no insert") }, false,
+            "SyncException: Failed to force update strategy <- "
+            "SupabaseException(uploadStrategy): no insert" },
+        { "forced: the id of another account", Write::forced, Row::another, 1, {}, false,
+            "SyncException: Failed to force update strategy <- SyncIdentityTakenException: The "
+            "cloud already holds strategy %1 under another owner" },
+        { "forced: the write refused", Write::forced, Row::mine, 1,
+            { refusal("PATCH", "no write") }, false,
+            "SupabaseException(forceUpdateStrategy): no write" },
+        { "soft delete: the read refused", Write::softDelete, Row::mine, 1,
+            { refusal("GET", "no read") }, false,
+            "SyncException: Failed to soft delete strategy <- SupabaseException(fetchMetadata): "
+            "no read" },
+        { "update: no row and no session", Write::update, Row::none, 1, {}, true,
+            "SyncException: Failed to update strategy <- SyncException: Failed to upload "
+            "strategy <- SyncException: Cannot upload: not authenticated" },
+    };
+    auto stranger = otherAccount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = freshId();
+        if (c.row == Row::mine)
+            await(repo->uploadStrategy(sealedPlay(id, 3)));
+        if (c.row == Row::another)
+            await(repositoryOf(*stranger)->uploadStrategy(sealedPlay(id, 3)));
+        auto writer = newDevice(email, false);
+        if (c.signedOut) {
+            auto signOut = writer->client->auth().signOut();
+            ASSERT_TRUE(pumpUntilReady(signOut));
+        }
+        auto writing = repositoryOf(*writer);
+        for (const Json& rule : c.faults)
+            fault(rule);
+        const EncryptedStrategyData record = sealedPlay(id, c.version, "c2");
+        const std::exception_ptr failure = c.write == Write::update
+            ? failureOf(writing->updateStrategy(record))
+            : c.write == Write::forced ? failureOf(writing->forceUpdateStrategy(record))
+                                       : failureOf(writing->softDelete(id, QStringLiteral("d")));
+        control("DELETE", "/faults");
+        EXPECT_EQ(
+            failureChain(failure), QString::fromLatin1(c.chain).replace(QStringLiteral("%1"), id));
+        expectWrappedByTheWrite(failure, { .strategyId = id });
+        if (c.row == Row::mine) {
+            EXPECT_EQ(await(repo->fetchMetadata(id))->checksum, QStringLiteral("c1"));
+        }
+    }
+}
+
 TEST_F(RemoteStrategyRepositoryTest, SoftDeleteRestoreAndHardDelete)
 {
     const QString id = freshId();

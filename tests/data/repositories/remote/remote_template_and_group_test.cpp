@@ -121,6 +121,53 @@ TEST_F(RemoteTemplateRepositoryTest, AnIdOfAnotherAccountIsTakenAndOfflineSendsN
     EXPECT_TRUE(journal("/rest/v1/").empty());
 }
 
+TEST_F(RemoteTemplateRepositoryTest, TheUpdateReportsItsNestedReadAndInsertAsItsOwnFailure)
+{
+    const auto refused = [](const char* method, const char* message) {
+        return restRefusalFault("templates", method, message);
+    };
+    enum class Row { mine, none, another };
+    const struct {
+        const char* name;
+        Row row;
+        int64_t version; // of the record; a row of this account is at version 3
+        Json fault;
+        const char* chain;
+    } cases[] = {
+        { "the read refused", Row::mine, 4, refused("GET", "no read"),
+            "SyncException: Failed to update template <- SupabaseException(fetchMetadata): no "
+            "read" },
+        { "the insert refused", Row::none, 1, refused("POST", "no insert"),
+            "SyncException: Failed to update template <- SupabaseException(uploadTemplate): no "
+            "insert" },
+        { "the write refused", Row::mine, 4, refused("PATCH", "no write"),
+            "SupabaseException(updateTemplate): no write" },
+        { "the cloud ahead", Row::mine, 2, nullptr,
+            "SyncConflictException: Version conflict: cloud has v3, uploading v2" },
+        { "the id of another account", Row::another, 1, nullptr,
+            "SyncIdentityTakenException: The cloud already holds template %1 under another "
+            "owner" },
+    };
+    auto stranger = otherAccount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = templateUuid();
+        if (c.row == Row::mine)
+            await(repo->uploadTemplate(sealed<EncryptedTemplateData>(id, 3, "t1")));
+        if (c.row == Row::another)
+            await(RemoteTemplateRepository(stranger->backend(), nullptr)
+                      .uploadTemplate(sealed<EncryptedTemplateData>(id, 3, "t1")));
+        if (!c.fault.is_null())
+            fault(c.fault);
+        const std::exception_ptr failure
+            = failureOf(repo->updateTemplate(sealed<EncryptedTemplateData>(id, c.version, "t2")));
+        control("DELETE", "/faults");
+        EXPECT_EQ(
+            failureChain(failure), QString::fromLatin1(c.chain).replace(QStringLiteral("%1"), id));
+        expectWrappedByTheWrite(failure, { .templateId = id });
+    }
+}
+
 class RemoteGroupRepositoryTest : public StandinBackendTest {
 protected:
     void SetUp() override
@@ -176,6 +223,19 @@ TEST_F(RemoteGroupRepositoryTest, FoldersRoundTripWithTheParentArgument)
     EXPECT_FALSE(await(plays->fetchMetadata(id))->deletedAt);
     await(plays->hardDelete(id));
     EXPECT_FALSE(await(plays->fetchMetadata(id)));
+}
+
+TEST_F(RemoteGroupRepositoryTest, AFolderUpdateReportsItsNestedReadAsItsOwnFailure)
+{
+    const QString id = templateUuid();
+    await(plays->uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 1, "g1")));
+    fault(restRefusalFault("strategy_groups", "GET", "no read"));
+    const auto failure
+        = failureOf(plays->updateStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 2, "g2")));
+    EXPECT_EQ(failureChain(failure),
+        QStringLiteral("SyncException: Failed to update strategy group <- "
+                       "SupabaseException(fetchMetadata): no read"));
+    expectWrappedByTheWrite(failure, { .strategyGroupId = id });
 }
 
 TEST_F(RemoteGroupRepositoryTest, DeltaReadsPastTheServerRowCapAndKindsStayApart)

@@ -5,12 +5,15 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 
+#include "core/errors/network_exceptions.h"
+#include "core/errors/storage_exceptions.h"
 #include "core/json.h"
 #include "data/network/local_http_server.h"
 #include "support/standin_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
@@ -36,6 +39,58 @@ inline Json standinControl(const test::StandinProcess& standin, ResilientHttpCli
     EXPECT_TRUE(pumpUntilReady(sent));
     const HttpResponse response = sent.result();
     return Json::parse(response.body.toStdString(), nullptr, false);
+}
+
+// A failure and its causes as "Type(operation): message" joined by " <- ", down to the first
+// cause that is not one of the system's own errors (a backend or transport error).
+inline QString failureChain(std::exception_ptr failure)
+{
+    QStringList levels;
+    for (int depth = 0; failure && depth < 8; ++depth) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AppException& e) {
+            QString level = e.typeName();
+            if (const auto* storage = dynamic_cast<const StorageException*>(&e);
+                storage && storage->operation())
+                level += u'(' + *storage->operation() + u')';
+            levels << level + QStringLiteral(": ") + e.message();
+            failure = e.cause() ? e.cause()->exception() : nullptr;
+        } catch (...) {
+            failure = nullptr;
+        }
+    }
+    return levels.join(QStringLiteral(" <- "));
+}
+
+// A write's own wrapping of a failure it met (a conflict or a taken id passes as it is, a
+// refusal of the write itself is the backend's): direction "upload", the record's id in the
+// field of its kind, no code, severity error, category network, recoverable.
+inline void expectWrappedByTheWrite(std::exception_ptr failure, const SyncItemIds& ids)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SyncConflictException&) {
+    } catch (const SyncIdentityTakenException&) {
+    } catch (const SyncException& e) {
+        EXPECT_EQ(e.direction(), QStringLiteral("upload"));
+        EXPECT_EQ(e.strategyId(), ids.strategyId);
+        EXPECT_EQ(e.templateId(), ids.templateId);
+        EXPECT_EQ(e.strategyGroupId(), ids.strategyGroupId);
+        EXPECT_FALSE(e.code());
+        EXPECT_EQ(e.severity(), ErrorSeverity::error);
+        EXPECT_EQ(e.category(), ErrorCategory::network);
+        EXPECT_TRUE(e.isRecoverable());
+    } catch (...) {
+    }
+}
+
+// A fault refusing the next `method` request to `table` with the backend's own error body.
+inline Json restRefusalFault(const char* table, const char* method, const char* message)
+{
+    return { { "kind", "status" }, { "path_prefix", std::string("/rest/v1/") + table },
+        { "method", method }, { "status", 400 },
+        { "body", Json { { "code", "XX000" }, { "message", message } } }, { "count", 1 } };
 }
 
 // One stand-in per test suite and a signed-in device of a fresh account per test; more devices

@@ -120,6 +120,22 @@ TEST_F(ConflictResolverTest, KeepLocalWritesOneVersionAboveBothSidesEverywhere)
     EXPECT_EQ(row->lastModifiedByDevice, QStringLiteral("device-r"));
 }
 
+TEST_F(ConflictResolverTest, KeepLocalFailsAsTheForcedUpdateWhenTheCloudRowCannotBeRead)
+{
+    putCloud(play("Cloud", 6));
+    library.plays = { play("Local", 4) };
+    fault(testing::restRefusalFault("strategies", "GET", "no read"));
+    const std::exception_ptr failure
+        = failureOf(resolver->resolve(conflictOf(4, 6), ConflictResolution::keepLocal));
+    EXPECT_EQ(testing::failureChain(failure),
+        QStringLiteral("SyncException: Failed to force update strategy <- "
+                       "SupabaseException(fetchMetadata): no read"));
+    const auto row = await(remote->fetchMetadata(id));
+    EXPECT_EQ(row->version, 6) << "the cloud keeps its copy";
+    EXPECT_EQ(row->lastModifiedByDevice, QStringLiteral("device-other"));
+    EXPECT_FALSE(library.play(id)->checksum()) << "the local copy is not stamped as sent";
+}
+
 TEST_F(ConflictResolverTest, KeepCloudStoresTheCloudCopyAndFailsCleanlyWithoutARow)
 {
     library.plays = { play("Local", 3) };

@@ -9,6 +9,7 @@
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sync/sync_encoding_helper.h"
 #include "data/services/sync/sync_engine_context.h"
+#include "data/services/sync/sync_failures.h"
 #include "data/services/sync/sync_library_verifier.h"
 
 #include "../../repositories/remote/standin_backend.h"
@@ -310,6 +311,40 @@ TEST_F(StrategyTransferTest, QueuedPlayOperationsAsTheirTypesSay)
     EXPECT_TRUE(await(here->repository->fetchMetadata(id)));
     await(here->handler->processStrategySyncOperation(op(SyncOperationType::permanentDelete, 0)));
     EXPECT_FALSE(await(here->repository->fetchMetadata(id)));
+}
+
+// The update reports a failed read of the cloud row as its own failure over the read's: the
+// queue still keeps or gives up the entry by what the read met.
+TEST_F(StrategyTransferTest, AQueuedUpdateWhoseCloudReadFailsIsJudgedByWhatTheReadMet)
+{
+    const struct {
+        const char* name;
+        Json fault;
+        bool permanent;
+    } cases[] = {
+        { "refused", testing::restRefusalFault("strategies", "GET", "no read"), true },
+        { "a server error",
+            { { "kind", "status" }, { "path_prefix", "/rest/v1/strategies" }, { "method", "GET" },
+                { "status", 503 }, { "body", Json { { "message", "down" } } }, { "count", 1 } },
+            false },
+        { "every connection lost",
+            { { "kind", "drop" }, { "path_prefix", "/rest/v1/strategies" }, { "method", "GET" } },
+            false },
+    };
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = freshId();
+        here->plays.push_back(playWith(id));
+        fault(c.fault);
+        const std::exception_ptr failure = failureOf(here->handler->processStrategySyncOperation(
+            SyncOperation::create(id, SyncEntityType::strategy, SyncOperationType::update, 4)));
+        control("DELETE", "/faults");
+        EXPECT_EQ(syncFailureText(failure, true), QStringLiteral("Failed to update strategy"));
+        EXPECT_EQ(isPermanentSyncFailure(failure), c.permanent);
+        EXPECT_FALSE(here->find(id)->checksum()) << "not stamped";
+        EXPECT_FALSE(await(here->repository->fetchMetadata(id))) << "nothing written";
+    }
 }
 
 TEST_F(StrategyTransferTest, FoldersReachTheOtherDeviceWithTheirParentsAndTheirDeletion)

@@ -635,6 +635,40 @@ TEST_F(SyncConvergenceTest, TemplatesAndTheirFoldersReachTheOtherDevice)
     EXPECT_TRUE(a->engine->activeConflicts().empty());
 }
 
+// The template update falls back to the insert, whose clash with another account's row passes
+// it unchanged: the template pass moves the template to a fresh id and sends it again.
+TEST_F(SyncConvergenceTest, ATemplateWhoseIdAnotherAccountHoldsIsSentUnderAFreshId)
+{
+    const QString id = IdUtils::generateTemplateId();
+    auto stranger = otherAccount();
+    EncryptedTemplateData theirs;
+    theirs.id = id;
+    theirs.encryptedData = QStringLiteral("Y2lwaGVy");
+    theirs.nonce = QStringLiteral("bm9uY2U=");
+    theirs.version = 1;
+    theirs.checksum = QStringLiteral("theirs");
+    theirs.dataSizeBytes = 6;
+    theirs.lastModifiedByDevice = QStringLiteral("device-stranger");
+    theirs.lastModifiedAt = testing::at("2024-04-01T08:00:00Z");
+    RemoteTemplateRepository strangers(stranger->backend(), nullptr);
+    await(strangers.uploadTemplate(theirs));
+
+    a = deviceOf(*device, "device-a");
+    a->templates = { templateNamed(id, "Borrowed id") };
+    const SyncResult run = syncTemplates(*a);
+    EXPECT_TRUE(run.success) << run.toString().toStdString();
+    EXPECT_EQ(run.uploaded, 1);
+    ASSERT_EQ(a->templates.size(), 1u) << "the old id is gone locally";
+    const Strategy& moved = a->templates.front();
+    EXPECT_NE(moved.id(), id);
+    const auto row
+        = await(RemoteTemplateRepository(device->backend(), nullptr).fetchMetadata(moved.id()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(moved.checksum(), row->checksum);
+    EXPECT_EQ(await(strangers.fetchMetadata(id))->checksum, QStringLiteral("theirs"))
+        << "the other account's row is untouched";
+}
+
 TEST_F(SyncConvergenceTest, AQueuedTemplateDeletionTrashesItOnTheOtherDevice)
 {
     a = deviceOf(*device, "device-a");

@@ -250,13 +250,26 @@ public:
     // Inserts the row for the signed-in user; the record's id.
     Task<QString> upload(EncryptedRowFields record, std::optional<QString> groupId) const
     {
+        co_await uploadChecked(record, groupId, false);
+        co_return record.id;
+    }
+
+    // The upload with its own failures, as the writes that fall back to it report them inside
+    // theirs; the checksum the cloud holds afterwards. An insert that met our own row goes on as
+    // the version-checked update: its conflict passes unchanged when `passConflicts`.
+    Task<QString> uploadChecked(
+        EncryptedRowFields record, std::optional<QString> groupId, bool passConflicts) const
+    {
         m_backend.ensureOnline();
         std::exception_ptr failure;
         try {
-            co_await insert(record, groupId);
-            co_return record.id;
+            co_return co_await insert(record, groupId);
         } catch (const SyncIdentityTakenException&) {
             throw;
+        } catch (const SyncConflictException&) {
+            if (passConflicts)
+                throw;
+            failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -274,11 +287,13 @@ public:
         m_backend.ensureOnline();
         std::exception_ptr failure;
         try {
+            // The nested read and insert report their failures as their own operations do;
+            // this write wraps them, so the caller sees the update failing with them as cause.
             if (listedAbsent)
-                co_return co_await insert(record, groupId);
-            const std::optional<Metadata> cloud = co_await readMetadata(record.id);
+                co_return co_await uploadChecked(record, groupId, true);
+            const std::optional<Metadata> cloud = co_await fetchMetadata(record.id);
             if (!cloud)
-                co_return co_await insert(record, groupId);
+                co_return co_await uploadChecked(record, groupId, true);
             if (record.version < cloud->version)
                 throw conflictOf(QStringLiteral("Version conflict: cloud has v%1, uploading v%2")
                                      .arg(cloud->version)
@@ -320,7 +335,7 @@ public:
             if (!changed.rows.is_array() || changed.rows.empty()) {
                 // A retry of a write that committed but lost its answer finds the version moved
                 // on by itself: the row holding exactly this payload is that write.
-                const std::optional<Metadata> now = co_await readMetadata(record.id);
+                const std::optional<Metadata> now = co_await fetchMetadata(record.id);
                 if (now && now->version == record.version && now->checksum == record.checksum)
                     co_return record.checksum;
                 throw conflictOf(QStringLiteral("Concurrent modification detected"),
@@ -340,7 +355,7 @@ public:
         m_backend.ensureOnline();
         std::exception_ptr failure;
         try {
-            const std::optional<Metadata> cloud = co_await readMetadata(id);
+            const std::optional<Metadata> cloud = co_await fetchMetadata(id);
             if (!cloud || cloud->deletedAt)
                 co_return;
             const Json values = deletionMark(deviceId);
