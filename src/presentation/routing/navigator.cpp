@@ -247,6 +247,17 @@ void takeOpeningFocus(QWidget& navigator, QWidget& page)
 
 } // namespace
 
+// A route that held the focus hands it on as it hides, as a Tab would, to the next control the
+// window shows (or to none): the route now on top takes it instead, as a page takes it on opening
+// (it is no control and gets no ring; Tab goes on from it to its first control).
+void Navigator::takeReturningFocus(const QWidget& leaving)
+{
+    QWidget* focused = window()->focusWidget();
+    if (m_routes.empty() || !focused || (focused != &leaving && !leaving.isAncestorOf(focused)))
+        return;
+    m_routes.back()->widget->setFocus(Qt::OtherFocusReason);
+}
+
 Task<std::any> Navigator::showModal(
     ModalKind kind, const QString& name, QWidget* content, bool dismissible, QPoint anchor)
 {
@@ -329,10 +340,13 @@ void Navigator::removeRoute(std::size_t index, std::any result, bool notify)
     if (!route->settled)
         route->endEntrance(false);
     route->tellMotion(0);
+    if (isVisible()) {
+        updateVisibility();
+        takeReturningFocus(*route->widget);
+    }
     route->widget->hide();
     route->widget->deleteLater();
     if (isVisible()) {
-        updateVisibility();
         // What lay under the route is painted again whole: a display without a compositor keeps
         // the route's last frame where only part is repainted.
         update();

@@ -93,6 +93,7 @@ private:
     void updateVisibility();
     void startEntrance(Route& route);
     void removeRoute(std::size_t index, std::any result, bool notify);
+    void takeReturningFocus(const QWidget& leaving);
     Route* routeOf(const QWidget* widget) const;
     Route* routeHolding(const QWidget* inside) const;
 

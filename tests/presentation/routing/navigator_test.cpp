@@ -7,9 +7,12 @@
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/routing/router_fixture.h"
+#include "presentation/theme/keyboard_focus.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/theme_style.h"
 #include "support/mouse_input.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +214,109 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
             QStringLiteral("pop dlg to a (modal)"), QStringLiteral("push sheet over a (modal)"),
             QStringLiteral("pop sheet to a (modal)"), QStringLiteral("push menu over a (modal)"),
             QStringLiteral("pop menu to a (modal)") }));
+}
+
+// Whatever takes the user back to the page below (its back control clicked, a leave key, a dialog
+// over it closed, a new page replacing it), the page below holds the focus again without the
+// keyboard's ring on any of its controls; Tab then marks its first control.
+TEST_F(NavigatorTest, ThePageBelowTakesTheFocusBackWithoutARingAndTabStillMarksIt)
+{
+    ThemeStyle::install();
+    QWidget window;
+    auto* routes = new Navigator(&window);
+    installLeaveKeys(routes);
+    window.resize(400, 300);
+    routes->resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto buttons = [](QWidget* page, const QStringList& texts) {
+        auto* column = new QVBoxLayout(page);
+        for (const QString& text : texts)
+            column->addWidget(new QPushButton(text, page));
+        return page->findChildren<QPushButton*>();
+    };
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr) << "the keys reach the focused widget";
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(at, &event);
+    };
+    const auto expectReturnedTo = [&](QWidget* below) {
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, below) << "the focus is on "
+                                  << (focused ? focused->metaObject()->className() : "nothing");
+        EXPECT_EQ(KeyboardFocus::ring(), nullptr);
+        press(Qt::Key_Tab);
+        QPushButton* first = below->findChildren<QPushButton*>().value(0);
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        ASSERT_NE(KeyboardFocus::ring(), nullptr);
+        EXPECT_TRUE(KeyboardFocus::ring()->geometry().contains(first->geometry()));
+    };
+
+    auto* home = new QWidget;
+    QPushButton* opener = buttons(home, { QStringLiteral("Open"), QStringLiteral("More") }).at(1);
+    routes->go(QStringLiteral("/"), QStringLiteral("home"), home);
+    // Each way back from a page or a dialog opened over the page by the pointer or by the keys.
+    const struct {
+        const char* name;
+        bool dialog;
+        std::function<void(QPushButton* close)> leave;
+    } ways[] = {
+        { "its back control clicked", false,
+            [](QPushButton* close) {
+                close->setFocus(Qt::MouseFocusReason);
+                test::click(close);
+            } },
+        { "Escape", false, [&](QPushButton*) { press(Qt::Key_Escape); } },
+        { "Alt+Left", false, [&](QPushButton*) { press(Qt::Key_Left, Qt::AltModifier); } },
+        { "Escape on its back control after Tab", false,
+            [&](QPushButton* close) {
+                close->setFocus(Qt::TabFocusReason);
+                press(Qt::Key_Escape);
+            } },
+        { "a dialog's button clicked", true,
+            [](QPushButton* close) {
+                close->setFocus(Qt::MouseFocusReason);
+                test::click(close);
+            } },
+        { "a dialog's Escape", true, [&](QPushButton*) { press(Qt::Key_Escape); } },
+    };
+    for (const auto& way : ways) {
+        for (const bool byKey : { false, true }) {
+            SCOPED_TRACE(
+                std::string(way.name) + (byKey ? ", opened by a key" : ", opened by a click"));
+            if (byKey)
+                sendKey(opener, Qt::Key_Shift);
+            opener->setFocus(byKey ? Qt::TabFocusReason : Qt::MouseFocusReason);
+            auto* over = new QWidget;
+            QPushButton* close
+                = buttons(over, { QStringLiteral("Back"), QStringLiteral("Save") }).at(0);
+            QObject::connect(
+                close, &QPushButton::clicked, routes, [routes, over] { routes->popRoute(over); });
+            if (way.dialog) {
+                (void)routes->showModal(
+                    Navigator::ModalKind::dialog, QStringLiteral("dialog"), over);
+            } else {
+                markBackControl(close);
+                (void)routes->push(QStringLiteral("/over"), QStringLiteral("over"), over);
+            }
+            scheduler.advance(300ms);
+            ASSERT_TRUE(over->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == over);
+            way.leave(close);
+            settle();
+            ASSERT_EQ(routes->routeNames(), QStringList { QStringLiteral("home") });
+            expectReturnedTo(home);
+        }
+    }
+
+    // A page replacing the stack takes the focus the page it replaces held.
+    auto* fresh = new QWidget;
+    buttons(fresh, { QStringLiteral("Start") });
+    opener->setFocus(Qt::MouseFocusReason);
+    routes->go(QStringLiteral("/fresh"), QStringLiteral("fresh"), fresh);
+    settle();
+    expectReturnedTo(fresh);
 }
 
 // The router over a container whose sign-in flags and role the test sets.
