@@ -7,8 +7,8 @@ namespace velmora {
 
 // A push button whose text, on one line, gives way to "…" at the right where the button is too
 // narrow for it (the room beside its icon), instead of widening its row past its edge; cut again
-// when its size, font or style changes while it shows. The whole text stays its accessible name and, when cut,
-// its tooltip. UI thread.
+// when its size, font or style changes while it shows. The whole text stays its accessible name
+// and, when cut, its tooltip. UI thread.
 class ElidingButton : public QPushButton {
 public:
     ElidingButton(const QString& text, QWidget* parent);
