@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <utility>
 
 namespace velmora {
@@ -114,6 +113,57 @@ public:
     int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 };
 
+// A header's step count while the blocks are folded, with no text while they are not (its place
+// in the line then holds nothing). Kept shown: showing and hiding the counts of every header on
+// each lift cost more than the rest of the fold. The size of its text is measured once, not
+// again with every fold.
+class FoldedCount final : public QLabel {
+public:
+    explicit FoldedCount(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+    QSize sizeHint() const override { return measured().hint; }
+    QSize minimumSizeHint() const override { return measured().least; }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        m_measured.reset();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    struct Measured {
+        QString text;
+        QSize hint;
+        QSize least;
+    };
+    const Measured& measured() const
+    {
+        if (!m_measured || m_measured->text != text()) {
+            const QSize hint = QLabel::sizeHint();
+            m_measured = Measured { text(), hint, QLabel::minimumSizeHint() };
+        }
+        return *m_measured;
+    }
+    mutable std::optional<Measured> m_measured;
+};
+
+// The place of a folded count in its line: none while it has no text.
+class FoldedCountItem final : public QWidgetItem {
+public:
+    explicit FoldedCountItem(QLabel* count)
+        : QWidgetItem(count)
+    {
+    }
+    bool isEmpty() const override
+    {
+        return static_cast<const QLabel*>(widget())->text().isEmpty() || QWidgetItem::isEmpty();
+    }
+};
+
 // A block's header row: title, minutes, folded step count, same-time tag, sides mark, note,
 // actions and handle.
 class HeaderRowView : public QWidget {
@@ -155,8 +205,10 @@ public:
         line->addWidget(titleLabel);
         if (minutes > 0)
             line->addWidget(plainLabel(planMinutesText(minutes), titleArea));
-        m_count = plainLabel(QString(), titleArea);
-        line->addWidget(m_count);
+        // Placed by the line itself, which leaves it out while it has no text.
+        m_count = new FoldedCount(lineHolder);
+        m_count->setGeometry(QRect());
+        line->addItem(new FoldedCountItem(m_count));
         setFoldedCount(foldedCount);
         if (block.simultaneous()) {
             auto* tag = new QWidget(titleArea);
@@ -236,28 +288,25 @@ public:
     // Shows the block's number of steps while the blocks are folded.
     void setFoldedCount(std::optional<int> count)
     {
-        // A hidden count keeps its text: set again only when it shows another number.
-        if (count)
-            m_count->setText(stepCountText(*count));
-        if (m_count->isHidden() != count.has_value())
+        if (count == m_shownCount)
             return;
-        if (!isVisible()) {
-            m_count->setVisible(count.has_value());
-            return;
+        m_shownCount = count;
+        // The text of the last count is kept: a fold showing the same number formats none.
+        if (count && count != m_countOfText) {
+            m_countText = stepCountText(*count);
+            m_countOfText = count;
         }
-        // Showing the count would lay out the header and its frame at once, before the fold has
-        // given the frame its new size: held, they are laid out once, with the rest of the fold.
-        std::vector<std::unique_ptr<LayoutHeld>> held;
-        for (QWidget* w = m_count->parentWidget(); w && w->layout(); w = w->parentWidget()) {
-            if (dynamic_cast<PlanOutlineList*>(w))
-                break;
-            held.push_back(std::make_unique<LayoutHeld>(w->layout()));
-        }
-        m_count->setVisible(count.has_value());
+        m_count->setText(count ? m_countText : QString());
+        // The line leaves it out without placing it: it must not stay where it last stood.
+        if (!count)
+            m_count->setGeometry(QRect());
     }
 
 private:
     QLabel* m_count = nullptr;
+    std::optional<int> m_shownCount {};
+    std::optional<int> m_countOfText {};
+    QString m_countText {};
 };
 
 // A free step's row: position, label, duration and notes pills, remove button and handle.
@@ -614,6 +663,7 @@ void PlanOutlineList::rebuildRows(
     const std::vector<PlanListRow>& old, const QHash<QString, int64_t>& oldMinutes)
 {
     // Positions over the whole list, and each row's enclosing block.
+    const std::vector<int> oldPositions = std::exchange(m_positions, {});
     m_positions.assign(m_rows.size(), 0);
     m_enclosing.assign(m_rows.size(), std::nullopt);
     int position = 0;
@@ -657,14 +707,19 @@ void PlanOutlineList::rebuildRows(
                 = row.kind == PlanListRow::Kind::step ? m_numbers[std::size_t(j)].data() : nullptr;
             if (row.kind != PlanListRow::Kind::step || number) {
                 kept[std::size_t(j)] = true;
-                if (number)
-                    number->setText(QString::number(m_positions[std::size_t(i)]));
-                if (auto* free = dynamic_cast<FreeStepRowView*>(content))
-                    free->setPosition(m_positions[std::size_t(i)]);
-                if (auto* frame = dynamic_cast<PlanSectionFrame*>(m_shown[std::size_t(j)].data()))
-                    frame->setPart(header                        ? FramePart::top
-                            : row.kind == PlanListRow::Kind::end ? FramePart::bottom
-                                                                 : FramePart::middle);
+                // A number that stays is not set again: most rows keep theirs across a move.
+                const int at = m_positions[std::size_t(i)];
+                if (number
+                    && (std::size_t(j) >= oldPositions.size()
+                        || oldPositions[std::size_t(j)] != at))
+                    number->setText(QString::number(at));
+                if (row.kind == PlanListRow::Kind::freeStep)
+                    static_cast<FreeStepRowView*>(content)->setPosition(at);
+                if (framed[std::size_t(i)])
+                    static_cast<PlanSectionFrame*>(m_shown[std::size_t(j)].data())
+                        ->setPart(header                             ? FramePart::top
+                                : row.kind == PlanListRow::Kind::end ? FramePart::bottom
+                                                                     : FramePart::middle);
                 shownRows[std::size_t(i)] = m_shown[std::size_t(j)];
                 contents[std::size_t(i)] = content;
                 headers[std::size_t(i)] = header ? content : nullptr;
