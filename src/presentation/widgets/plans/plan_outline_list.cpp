@@ -151,16 +151,17 @@ private:
     mutable std::optional<Measured> m_measured;
 };
 
-// The place of a folded count in its line: none while it has no text.
-class FoldedCountItem final : public QWidgetItem {
+// The place of a folded count in its line: none while it has no text. It keeps the count's
+// sizes, as the line's own items do.
+class FoldedCountItem final : public QWidgetItemV2 {
 public:
     explicit FoldedCountItem(QLabel* count)
-        : QWidgetItem(count)
+        : QWidgetItemV2(count)
     {
     }
     bool isEmpty() const override
     {
-        return static_cast<const QLabel*>(widget())->text().isEmpty() || QWidgetItem::isEmpty();
+        return static_cast<const QLabel*>(widget())->text().isEmpty() || QWidgetItemV2::isEmpty();
     }
 };
 
