@@ -95,6 +95,60 @@ private:
     bool m_was;
 };
 
+// A row's place in the list's column. Folded away it asks for no height, with the widths it
+// asked for when it folded: the row's own measured sizes stay as they were, so the fold and the
+// unfold measure no row again (the frame closes around its view without telling the column).
+class ListRowItem final : public QWidgetItemV2 {
+public:
+    using QWidgetItemV2::QWidgetItemV2;
+
+    // Before the row's frame folds, after it unfolds: the widths are those of the open row.
+    void setFolded(bool folded)
+    {
+        if (folded == m_folded)
+            return;
+        if (folded)
+            m_widths = { QWidgetItemV2::sizeHint().width(), QWidgetItemV2::minimumSize().width(),
+                QWidgetItemV2::maximumSize().width() };
+        m_folded = folded;
+    }
+
+    QSize sizeHint() const override
+    {
+        return m_folded ? QSize(m_widths.hint, 0) : QWidgetItemV2::sizeHint();
+    }
+    QSize minimumSize() const override
+    {
+        return m_folded ? QSize(m_widths.least, 0) : QWidgetItemV2::minimumSize();
+    }
+    QSize maximumSize() const override
+    {
+        return m_folded ? QSize(m_widths.most, 0) : QWidgetItemV2::maximumSize();
+    }
+    Qt::Orientations expandingDirections() const override
+    {
+        const Qt::Orientations open = QWidgetItemV2::expandingDirections();
+        return m_folded ? open & ~Qt::Vertical : open;
+    }
+    bool hasHeightForWidth() const override
+    {
+        return !m_folded && QWidgetItemV2::hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        return m_folded ? -1 : QWidgetItemV2::heightForWidth(width);
+    }
+
+private:
+    struct Widths {
+        int hint = 0;
+        int least = 0;
+        int most = 0;
+    };
+    bool m_folded = false;
+    Widths m_widths {};
+};
+
 // A header's title area: one tap target whose hints are those of what it holds, whose line
 // wraps where the row runs out of room.
 class HeaderTitleArea final : public QPushButton {
@@ -778,10 +832,14 @@ void PlanOutlineList::placeRows(const std::vector<QPointer<QWidget>>& rows)
     }
     for (int i = head; i < newCount - tail; ++i) {
         QWidget* row = rows[std::size_t(i)].data();
-        if (QLayoutItem* item = taken.take(row))
+        if (QLayoutItem* item = taken.take(row)) {
             m_column->insertItem(i, item);
-        else
-            m_column->insertWidget(i, row);
+            continue;
+        }
+        // Taken in as the column takes any widget, then placed by an item of the list's own.
+        m_column->insertWidget(i, row);
+        delete m_column->takeAt(i);
+        m_column->insertItem(i, new ListRowItem(row));
     }
     // Rows may go while one of their own buttons or handles is still handling its event.
     for (auto it = taken.begin(); it != taken.end(); ++it) {
@@ -824,7 +882,12 @@ void PlanOutlineList::applyFolding()
         }
         const bool folded = foldedAway(i);
         if (auto* frame = dynamic_cast<PlanSectionFrame*>(shown)) {
+            auto* item = dynamic_cast<ListRowItem*>(m_column->itemAt(int(i)));
+            if (item && folded)
+                item->setFolded(true);
             frame->setFolded(folded);
+            if (item && !folded)
+                item->setFolded(false);
             continue;
         }
         if (QLayout* inner = shown->layout())
