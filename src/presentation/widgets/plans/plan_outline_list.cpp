@@ -138,6 +138,19 @@ public:
     {
         return m_folded ? -1 : QWidgetItemV2::heightForWidth(width);
     }
+    // Folded away, the row closes where it stands: it shows nothing there, and moving every
+    // folded row of a long plan (and back when it unfolds, most rows where they were) cost about
+    // as much as the rest of the fold.
+    void setGeometry(const QRect& rect) override
+    {
+        if (!m_folded) {
+            QWidgetItemV2::setGeometry(rect);
+            return;
+        }
+        QWidget* row = widget();
+        if (row->height() != 0 || row->width() != rect.width())
+            row->resize(rect.width(), 0);
+    }
 
 private:
     struct Widths {
