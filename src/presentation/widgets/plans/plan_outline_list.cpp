@@ -365,9 +365,9 @@ public:
             m_countOfText = count;
         }
         m_count->setText(count ? m_countText : QString());
-        // The line leaves it out without placing it: it must not stay where it last stood.
+        // The line leaves it out without placing it: it must show nothing where it last stood.
         if (!count)
-            m_count->setGeometry(QRect());
+            m_count->resize(0, 0);
     }
 
 private:
@@ -885,27 +885,22 @@ void PlanOutlineList::applyFolding()
         QWidget* shown = m_shown[i].data();
         if (!shown || !m_enclosing[i])
             continue;
+        // A row in a block stands in a frame, placed in the column by the list's own item.
+        auto* frame = static_cast<PlanSectionFrame*>(shown);
         if (m_rows[i].kind == PlanListRow::Kind::header) {
-            if (auto* frame = dynamic_cast<PlanSectionFrame*>(shown))
-                frame->setPart(m_folding ? FramePart::whole : FramePart::top);
+            frame->setPart(m_folding ? FramePart::whole : FramePart::top);
             if (auto* view = static_cast<HeaderRowView*>(m_headers[i].data()))
                 view->setFoldedCount(
                     m_folding ? std::optional<int>(stepsOf(int(i))) : std::nullopt);
             continue;
         }
         const bool folded = foldedAway(i);
-        if (auto* frame = dynamic_cast<PlanSectionFrame*>(shown)) {
-            auto* item = dynamic_cast<ListRowItem*>(m_column->itemAt(int(i)));
-            if (item && folded)
-                item->setFolded(true);
-            frame->setFolded(folded);
-            if (item && !folded)
-                item->setFolded(false);
-            continue;
-        }
-        if (QLayout* inner = shown->layout())
-            inner->setEnabled(!folded);
-        shown->setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
+        auto* item = static_cast<ListRowItem*>(m_column->itemAt(int(i)));
+        if (folded)
+            item->setFolded(true);
+        frame->setFolded(folded);
+        if (!folded)
+            item->setFolded(false);
     }
     m_spacer->setFixedHeight(m_foldSpacer);
 }
