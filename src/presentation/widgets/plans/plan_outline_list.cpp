@@ -254,27 +254,32 @@ public:
         inner->setContentsMargins(4, 2, 4, 2);
         inner->setSpacing(2);
         // Title, minutes, count, tag and sides run on as far as the row has room, then go on
-        // below: a narrow editor never widens sideways for them.
-        auto* lineHolder = new QWidget(titleArea);
-        lineHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* line = new WrapLayout(lineHolder, 8, 4);
+        // below: a narrow editor never widens sideways for them. The line is the title area's
+        // own (no widget of its own to lay out again on every fold); what it holds lets a press
+        // through to the title area.
+        auto* line = new WrapLayout(nullptr, 8, 4);
         line->setCentredOnLines(true);
+        inner->addLayout(line);
+        const auto addToLine = [line](QWidget* part) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            line->addWidget(part);
+        };
         const QString title = trimText(block.title()).isEmpty()
             ? planText(u"training.outline.untitledSection")
             : block.title();
         auto* titleLabel = new ElidedLabel(title, titleArea);
-        titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         titleLabel->setObjectName(QStringLiteral("plan-header-title"));
         // Inside the title area's own style sheet a palette colour and font are lost: the label's
         // own rule is what survives.
         titleLabel->setStyleSheet(
             QStringLiteral("#plan-header-title { color: %1; font-weight: bold; }")
                 .arg(currentTheme().accentText().name()));
-        line->addWidget(titleLabel);
+        addToLine(titleLabel);
         if (minutes > 0)
-            line->addWidget(plainLabel(planMinutesText(minutes), titleArea));
+            addToLine(plainLabel(planMinutesText(minutes), titleArea));
         // Placed by the line itself, which leaves it out while it has no text.
-        m_count = new FoldedCount(lineHolder);
+        m_count = new FoldedCount(titleArea);
+        m_count->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_count->setGeometry(QRect());
         line->addItem(new FoldedCountItem(m_count));
         setFoldedCount(foldedCount);
@@ -296,7 +301,7 @@ public:
             tag->setStyleSheet(QStringLiteral("#plan-same-time-tag { %1 border-radius: 8px; }")
                                    .arg(Tones::containerRules(tone)));
             // A small chip: as tall as its text, not as the line.
-            line->addWidget(tag);
+            addToLine(tag);
         }
         if (!block.sides().empty()) {
             auto* mark = new QWidget(titleArea);
@@ -308,9 +313,8 @@ public:
             for (const PlanSide& side : block.sides())
                 markRow->addWidget(
                     new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(side)), 12, mark));
-            line->addWidget(mark);
+            addToLine(mark);
         }
-        inner->addWidget(lineHolder);
         if (!trimText(block.note()).isEmpty()) {
             auto* note = linesLabelLike(plainLabel(block.note(), titleArea), 2);
             inner->addWidget(note);
