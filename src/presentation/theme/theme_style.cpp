@@ -323,10 +323,12 @@ private:
 
     bool raised() const
     {
-        // A button of no kind is the raised one, as is the "elevated" kind named so.
+        if (!m_button->parentWidget() || m_button->isFlat() || !m_button->isEnabled())
+            return false;
+        // A button of no kind is the raised one, as is the "elevated" kind named so. Looked up
+        // after the plain flags: a property is found by its name, on each move of the button.
         const QVariant kind = m_button->property("buttonKind");
-        if (!m_button->parentWidget() || m_button->isFlat() || !m_button->isEnabled()
-            || (kind.isValid() && kind.toString() != QLatin1String("elevated"))
+        if ((kind.isValid() && kind.toString() != QLatin1String("elevated"))
             || !m_button->isVisibleTo(parentWidget()))
             return false;
         for (const QWidget* w = m_button; w; w = w->parentWidget()) {

@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <utility>
 
 namespace velmora {
@@ -96,6 +95,73 @@ private:
     bool m_was;
 };
 
+// A row's place in the list's column. Folded away it asks for no height, with the widths it
+// asked for when it folded: the row's own measured sizes stay as they were, so the fold and the
+// unfold measure no row again (the frame closes around its view without telling the column).
+class ListRowItem final : public QWidgetItemV2 {
+public:
+    using QWidgetItemV2::QWidgetItemV2;
+
+    // Before the row's frame folds, after it unfolds: the widths are those of the open row.
+    void setFolded(bool folded)
+    {
+        if (folded == m_folded)
+            return;
+        if (folded)
+            m_widths = { QWidgetItemV2::sizeHint().width(), QWidgetItemV2::minimumSize().width(),
+                QWidgetItemV2::maximumSize().width() };
+        m_folded = folded;
+    }
+
+    QSize sizeHint() const override
+    {
+        return m_folded ? QSize(m_widths.hint, 0) : QWidgetItemV2::sizeHint();
+    }
+    QSize minimumSize() const override
+    {
+        return m_folded ? QSize(m_widths.least, 0) : QWidgetItemV2::minimumSize();
+    }
+    QSize maximumSize() const override
+    {
+        return m_folded ? QSize(m_widths.most, 0) : QWidgetItemV2::maximumSize();
+    }
+    Qt::Orientations expandingDirections() const override
+    {
+        const Qt::Orientations open = QWidgetItemV2::expandingDirections();
+        return m_folded ? open & ~Qt::Vertical : open;
+    }
+    bool hasHeightForWidth() const override
+    {
+        return !m_folded && QWidgetItemV2::hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        return m_folded ? -1 : QWidgetItemV2::heightForWidth(width);
+    }
+    // Folded away, the row closes where it stands: it shows nothing there, and moving every
+    // folded row of a long plan (and back when it unfolds, most rows where they were) cost about
+    // as much as the rest of the fold.
+    void setGeometry(const QRect& rect) override
+    {
+        if (!m_folded) {
+            QWidgetItemV2::setGeometry(rect);
+            return;
+        }
+        QWidget* row = widget();
+        if (row->height() != 0 || row->width() != rect.width())
+            row->resize(rect.width(), 0);
+    }
+
+private:
+    struct Widths {
+        int hint = 0;
+        int least = 0;
+        int most = 0;
+    };
+    bool m_folded = false;
+    Widths m_widths {};
+};
+
 // A header's title area: one tap target whose hints are those of what it holds, whose line
 // wraps where the row runs out of room.
 class HeaderTitleArea final : public QPushButton {
@@ -112,6 +178,58 @@ public:
     QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
     bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
     int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
+
+// A header's step count while the blocks are folded, with no text while they are not (its place
+// in the line then holds nothing). Kept shown: showing and hiding the counts of every header on
+// each lift cost more than the rest of the fold. The size of its text is measured once, not
+// again with every fold.
+class FoldedCount final : public QLabel {
+public:
+    explicit FoldedCount(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+    QSize sizeHint() const override { return measured().hint; }
+    QSize minimumSizeHint() const override { return measured().least; }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        m_measured.reset();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    struct Measured {
+        QString text;
+        QSize hint;
+        QSize least;
+    };
+    const Measured& measured() const
+    {
+        if (!m_measured || m_measured->text != text()) {
+            const QSize hint = QLabel::sizeHint();
+            m_measured = Measured { text(), hint, QLabel::minimumSizeHint() };
+        }
+        return *m_measured;
+    }
+    mutable std::optional<Measured> m_measured;
+};
+
+// The place of a folded count in its line: none while it has no text. It keeps the count's
+// sizes, as the line's own items do.
+class FoldedCountItem final : public QWidgetItemV2 {
+public:
+    explicit FoldedCountItem(QLabel* count)
+        : QWidgetItemV2(count)
+    {
+    }
+    bool isEmpty() const override
+    {
+        return static_cast<const QLabel*>(widget())->text().isEmpty() || QWidgetItemV2::isEmpty();
+    }
 };
 
 // A block's header row: title, minutes, folded step count, same-time tag, sides mark, note,
@@ -136,27 +254,34 @@ public:
         inner->setContentsMargins(4, 2, 4, 2);
         inner->setSpacing(2);
         // Title, minutes, count, tag and sides run on as far as the row has room, then go on
-        // below: a narrow editor never widens sideways for them.
-        auto* lineHolder = new QWidget(titleArea);
-        lineHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* line = new WrapLayout(lineHolder, 8, 4);
+        // below: a narrow editor never widens sideways for them. The line is the title area's
+        // own (no widget of its own to lay out again on every fold); what it holds lets a press
+        // through to the title area.
+        auto* line = new WrapLayout(nullptr, 8, 4);
         line->setCentredOnLines(true);
+        inner->addLayout(line);
+        const auto addToLine = [line](QWidget* part) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            line->addWidget(part);
+        };
         const QString title = trimText(block.title()).isEmpty()
             ? planText(u"training.outline.untitledSection")
             : block.title();
         auto* titleLabel = new ElidedLabel(title, titleArea);
-        titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         titleLabel->setObjectName(QStringLiteral("plan-header-title"));
         // Inside the title area's own style sheet a palette colour and font are lost: the label's
         // own rule is what survives.
         titleLabel->setStyleSheet(
             QStringLiteral("#plan-header-title { color: %1; font-weight: bold; }")
                 .arg(currentTheme().accentText().name()));
-        line->addWidget(titleLabel);
+        addToLine(titleLabel);
         if (minutes > 0)
-            line->addWidget(plainLabel(planMinutesText(minutes), titleArea));
-        m_count = plainLabel(QString(), titleArea);
-        line->addWidget(m_count);
+            addToLine(plainLabel(planMinutesText(minutes), titleArea));
+        // Placed by the line itself, which leaves it out while it has no text.
+        m_count = new FoldedCount(titleArea);
+        m_count->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_count->setGeometry(QRect());
+        line->addItem(new FoldedCountItem(m_count));
         setFoldedCount(foldedCount);
         if (block.simultaneous()) {
             auto* tag = new QWidget(titleArea);
@@ -176,7 +301,7 @@ public:
             tag->setStyleSheet(QStringLiteral("#plan-same-time-tag { %1 border-radius: 8px; }")
                                    .arg(Tones::containerRules(tone)));
             // A small chip: as tall as its text, not as the line.
-            line->addWidget(tag);
+            addToLine(tag);
         }
         if (!block.sides().empty()) {
             auto* mark = new QWidget(titleArea);
@@ -188,9 +313,8 @@ public:
             for (const PlanSide& side : block.sides())
                 markRow->addWidget(
                     new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(side)), 12, mark));
-            line->addWidget(mark);
+            addToLine(mark);
         }
-        inner->addWidget(lineHolder);
         if (!trimText(block.note()).isEmpty()) {
             auto* note = linesLabelLike(plainLabel(block.note(), titleArea), 2);
             inner->addWidget(note);
@@ -236,28 +360,25 @@ public:
     // Shows the block's number of steps while the blocks are folded.
     void setFoldedCount(std::optional<int> count)
     {
-        // A hidden count keeps its text: set again only when it shows another number.
-        if (count)
-            m_count->setText(stepCountText(*count));
-        if (m_count->isHidden() != count.has_value())
+        if (count == m_shownCount)
             return;
-        if (!isVisible()) {
-            m_count->setVisible(count.has_value());
-            return;
+        m_shownCount = count;
+        // The text of the last count is kept: a fold showing the same number formats none.
+        if (count && count != m_countOfText) {
+            m_countText = stepCountText(*count);
+            m_countOfText = count;
         }
-        // Showing the count would lay out the header and its frame at once, before the fold has
-        // given the frame its new size: held, they are laid out once, with the rest of the fold.
-        std::vector<std::unique_ptr<LayoutHeld>> held;
-        for (QWidget* w = m_count->parentWidget(); w && w->layout(); w = w->parentWidget()) {
-            if (dynamic_cast<PlanOutlineList*>(w))
-                break;
-            held.push_back(std::make_unique<LayoutHeld>(w->layout()));
-        }
-        m_count->setVisible(count.has_value());
+        m_count->setText(count ? m_countText : QString());
+        // The line leaves it out without placing it: it must show nothing where it last stood.
+        if (!count)
+            m_count->resize(0, 0);
     }
 
 private:
     QLabel* m_count = nullptr;
+    std::optional<int> m_shownCount {};
+    std::optional<int> m_countOfText {};
+    QString m_countText {};
 };
 
 // A free step's row: position, label, duration and notes pills, remove button and handle.
@@ -614,6 +735,7 @@ void PlanOutlineList::rebuildRows(
     const std::vector<PlanListRow>& old, const QHash<QString, int64_t>& oldMinutes)
 {
     // Positions over the whole list, and each row's enclosing block.
+    const std::vector<int> oldPositions = std::exchange(m_positions, {});
     m_positions.assign(m_rows.size(), 0);
     m_enclosing.assign(m_rows.size(), std::nullopt);
     int position = 0;
@@ -657,14 +779,19 @@ void PlanOutlineList::rebuildRows(
                 = row.kind == PlanListRow::Kind::step ? m_numbers[std::size_t(j)].data() : nullptr;
             if (row.kind != PlanListRow::Kind::step || number) {
                 kept[std::size_t(j)] = true;
-                if (number)
-                    number->setText(QString::number(m_positions[std::size_t(i)]));
-                if (auto* free = dynamic_cast<FreeStepRowView*>(content))
-                    free->setPosition(m_positions[std::size_t(i)]);
-                if (auto* frame = dynamic_cast<PlanSectionFrame*>(m_shown[std::size_t(j)].data()))
-                    frame->setPart(header                        ? FramePart::top
-                            : row.kind == PlanListRow::Kind::end ? FramePart::bottom
-                                                                 : FramePart::middle);
+                // A number that stays is not set again: most rows keep theirs across a move.
+                const int at = m_positions[std::size_t(i)];
+                if (number
+                    && (std::size_t(j) >= oldPositions.size()
+                        || oldPositions[std::size_t(j)] != at))
+                    number->setText(QString::number(at));
+                if (row.kind == PlanListRow::Kind::freeStep)
+                    static_cast<FreeStepRowView*>(content)->setPosition(at);
+                if (framed[std::size_t(i)])
+                    static_cast<PlanSectionFrame*>(m_shown[std::size_t(j)].data())
+                        ->setPart(header                             ? FramePart::top
+                                : row.kind == PlanListRow::Kind::end ? FramePart::bottom
+                                                                     : FramePart::middle);
                 shownRows[std::size_t(i)] = m_shown[std::size_t(j)];
                 contents[std::size_t(i)] = content;
                 headers[std::size_t(i)] = header ? content : nullptr;
@@ -722,10 +849,14 @@ void PlanOutlineList::placeRows(const std::vector<QPointer<QWidget>>& rows)
     }
     for (int i = head; i < newCount - tail; ++i) {
         QWidget* row = rows[std::size_t(i)].data();
-        if (QLayoutItem* item = taken.take(row))
+        if (QLayoutItem* item = taken.take(row)) {
             m_column->insertItem(i, item);
-        else
-            m_column->insertWidget(i, row);
+            continue;
+        }
+        // Taken in as the column takes any widget, then placed by an item of the list's own.
+        m_column->insertWidget(i, row);
+        delete m_column->takeAt(i);
+        m_column->insertItem(i, new ListRowItem(row));
     }
     // Rows may go while one of their own buttons or handles is still handling its event.
     for (auto it = taken.begin(); it != taken.end(); ++it) {
@@ -758,22 +889,22 @@ void PlanOutlineList::applyFolding()
         QWidget* shown = m_shown[i].data();
         if (!shown || !m_enclosing[i])
             continue;
+        // A row in a block stands in a frame, placed in the column by the list's own item.
+        auto* frame = static_cast<PlanSectionFrame*>(shown);
         if (m_rows[i].kind == PlanListRow::Kind::header) {
-            if (auto* frame = dynamic_cast<PlanSectionFrame*>(shown))
-                frame->setPart(m_folding ? FramePart::whole : FramePart::top);
+            frame->setPart(m_folding ? FramePart::whole : FramePart::top);
             if (auto* view = static_cast<HeaderRowView*>(m_headers[i].data()))
                 view->setFoldedCount(
                     m_folding ? std::optional<int>(stepsOf(int(i))) : std::nullopt);
             continue;
         }
         const bool folded = foldedAway(i);
-        if (auto* frame = dynamic_cast<PlanSectionFrame*>(shown)) {
-            frame->setFolded(folded);
-            continue;
-        }
-        if (QLayout* inner = shown->layout())
-            inner->setEnabled(!folded);
-        shown->setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
+        auto* item = static_cast<ListRowItem*>(m_column->itemAt(int(i)));
+        if (folded)
+            item->setFolded(true);
+        frame->setFolded(folded);
+        if (!folded)
+            item->setFolded(false);
     }
     m_spacer->setFixedHeight(m_foldSpacer);
 }

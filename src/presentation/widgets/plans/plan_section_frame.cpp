@@ -137,15 +137,8 @@ void PlanSectionFrame::setFolded(bool folded)
     }
     m_folded = folded;
     layout()->setEnabled(!folded);
-    // A fixed height (the folded hint's none) rather than a maximum: a maximum below the frame's
-    // height resizes it at once, before the column places it; the policy tells the column that
-    // the hints changed and leaves both to its one pass.
-    if (folded)
-        m_policy = sizePolicy();
-    QSizePolicy policy = m_policy;
-    if (folded)
-        policy.setVerticalPolicy(QSizePolicy::Fixed);
-    setSizePolicy(policy);
+    // The column is not told: its item for the row closes the row (see the outline list), and
+    // the hints it keeps for the open row are good again once the row unfolds.
 }
 
 int PlanSectionFrame::withSideMargins(int layoutWidth) const

@@ -29,8 +29,9 @@ public:
     void setPart(FramePart part);
     QWidget* child() const { return m_child; }
     // Folded, the frame closes to no height around its child, which keeps its size and stays
-    // shown: hiding and showing every row of a long plan costs far more than a frame. The
-    // column then measures the frame without asking the child's layout.
+    // shown: hiding and showing every row of a long plan costs far more than a frame. Its hints
+    // then ask for no height without asking the child's layout; the layout around it is not
+    // told, its item must close the frame (the outline list's own items do).
     void setFolded(bool folded);
     bool isFolded() const { return m_folded; }
 
@@ -50,7 +51,6 @@ private:
     // The widths asked for when unfolded: a folded row leaves the list's width as it was.
     int m_hintWidth = 0;
     int m_minimumWidth = 0;
-    QSizePolicy m_policy {}; // the policy while unfolded
 };
 
 } // namespace velmora

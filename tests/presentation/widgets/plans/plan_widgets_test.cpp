@@ -818,6 +818,53 @@ TEST_F(PlanOutlineListTest, AHeadersLineWrapsWhereItsRoomRunsOut)
     }
 }
 
+// What a header's line shows lets a press through to its title area: pressed on the title, the
+// minutes, the same-time tag or the sides mark, as the window delivers it, the section opens.
+TEST_F(PlanOutlineListTest, APressOnAnyPartOfAHeadersLineOpensItsSection)
+{
+    std::vector<QString> opened;
+    auto* list = new PlanOutlineList(
+        { .onEditBlock = [&](const PlanBlock& block) { opened.push_back(block.id()); } },
+        &m_window);
+    list->setGeometry(0, 0, 600, 900);
+    list->show();
+    PlanRows<Item> rows;
+    rows.push_back(PlanRow<Item>::header(PlanBlock({ .id = "A",
+        .title = "Passing drills",
+        .simultaneous = true,
+        .sides = { PlanSide({ .id = "s1", .bib = "green" }) } })));
+    rows.push_back(PlanOutlineEditing<Item>::stepRowOf(teamItem("a", 0, 15)));
+    rows.push_back(PlanRow<Item>::end("A"));
+    showPlanRows<Item>(*list, rows, &TrainingItemFunctions::minutes,
+        [](const Item& i, int) -> QWidget* { return new QLabel(i.uid()); });
+    for (int i = 0; i < 4; ++i) {
+        list->layout()->activate();
+        QApplication::processEvents();
+    }
+    QWidget* header = list->rowWidget("h:A");
+    ASSERT_TRUE(header);
+    std::vector<QWidget*> parts;
+    for (QLabel* label : header->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Passing drills")
+            || label->text() == QStringLiteral("15 min"))
+            parts.push_back(label);
+    }
+    parts.push_back(header->findChild<QWidget*>(QStringLiteral("plan-same-time-tag")));
+    for (QWidget* child : header->findChildren<QWidget*>()) {
+        if (child->accessibleName() == QStringLiteral("Sides"))
+            parts.push_back(child);
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    for (QWidget* part : parts) {
+        ASSERT_TRUE(part);
+        const QPoint at = part->mapTo(&m_window, part->rect().center());
+        QWidget* under = m_window.childAt(at);
+        ASSERT_TRUE(under);
+        test::click(under, under->mapFrom(&m_window, at));
+    }
+    EXPECT_EQ(opened, std::vector<QString>(4, QStringLiteral("A")));
+}
+
 TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlocks)
 {
     const auto rows = rowsFrom("hA a eA hB b eB hC c eC hD eD");
