@@ -293,6 +293,14 @@ int main(int argc, char** argv)
         form->emailField()->setText(email);
         form->passwordField()->lineEdit()->setText(kPassword);
         drainMicrotasks();
+        // A user presses on a form that has risen into place and been drawn with what was
+        // typed, the page it replaced long gone: the entrance's frames and the old page's
+        // deletion belong to the way to the form, not to the sign-in.
+        pumpUntil([&] {
+            return router.navigator()->isSettled(screen)
+                && pagesNamed(window, QStringLiteral("SettingsScreen")) == 0;
+        });
+        bench::runFor(50);
         return true;
     };
     const auto signedInOnSettings = [&] {

@@ -31,6 +31,9 @@ protected:
     // (code run before the event loop, a test's body) runs the queued work, a rebuild among it,
     // which the rest of the running one would then overwrite with the state it read before.
     void rebuildNow();
+    // Runs rebuild() after the current step, once however often it is asked for meanwhile (what
+    // a watched holder's change does).
+    void scheduleRebuild();
 
     // The holder's current state, listening to it from now on.
     template<state::ProviderLike P> typename P::State watch(const P& provider)
@@ -56,8 +59,6 @@ protected:
     void unwatchAll();
 
 private:
-    void scheduleRebuild();
-
     state::ProviderContainer* m_container;
     std::vector<std::function<void()>> m_watches;
     std::vector<std::function<void()>> m_listens;

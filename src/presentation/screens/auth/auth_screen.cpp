@@ -300,12 +300,23 @@ AuthScreen::AuthScreen(state::ProviderContainer& container, routing::AppRouter& 
             .onSwitchToSignUp = [this] { showTab(1); } },
         nullptr);
     m_pages->addWidget(authScrollArea(m_form, m_pages));
-    m_signUp = new SignUpForm(container, router,
-        { .returnPath = m_returnPath, .onSwitchToSignIn = [this] { showTab(0); } }, nullptr);
-    m_pages->addWidget(authScrollArea(m_signUp, m_pages));
     outer->addWidget(m_pages, 1);
-    QObject::connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    QObject::connect(m_tabs, &QTabBar::currentChanged, m_pages, [this](int index) {
+        if (index == 1)
+            signUpForm();
+        m_pages->setCurrentIndex(index);
+    });
     showTab(tab == QStringLiteral("sign-up") ? 1 : 0);
+}
+
+SignUpForm* AuthScreen::signUpForm()
+{
+    if (!m_signUp) {
+        m_signUp = new SignUpForm(container(), *m_router,
+            { .returnPath = m_returnPath, .onSwitchToSignIn = [this] { showTab(0); } }, nullptr);
+        m_pages->addWidget(authScrollArea(m_signUp, m_pages));
+    }
+    return m_signUp;
 }
 
 int AuthScreen::currentTab() const
@@ -315,6 +326,8 @@ int AuthScreen::currentTab() const
 
 void AuthScreen::showTab(int index)
 {
+    if (index == 1)
+        signUpForm();
     m_tabs->setCurrentIndex(index);
     m_pages->setCurrentIndex(index);
 }

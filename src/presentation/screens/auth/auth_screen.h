@@ -79,7 +79,8 @@ public:
         QWidget* parent = nullptr);
 
     SignInForm* signInForm() const { return m_form; }
-    SignUpForm* signUpForm() const { return m_signUp; }
+    // Made when first asked for or shown: most visits only sign in.
+    SignUpForm* signUpForm();
     QTabBar* tabBar() const { return m_tabs; }
     int currentTab() const;
     void showTab(int index);
@@ -93,7 +94,7 @@ private:
     routing::AppRouter* m_router;
     std::optional<QString> m_returnPath;
     SignInForm* m_form;
-    SignUpForm* m_signUp;
+    SignUpForm* m_signUp = nullptr;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
 };

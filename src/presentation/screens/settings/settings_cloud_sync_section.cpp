@@ -148,7 +148,14 @@ SettingsCloudSyncSection::SettingsCloudSyncSection(
     // wake the section again.
     watch(localePreferenceProvider);
     watch(authProvider);
-    watch(quickUnlockMethodProvider);
+    // The method is named only on the locked card of an account with quick unlock: its answer
+    // coming in (after every sign-in) leaves the other cards as they are.
+    listen(quickUnlockMethodProvider, [this](const auto&, const auto&) {
+        const state::AsyncValue<AuthState> auth = this->container().read(authProvider);
+        if (auth.hasValue() && auth.value()->status == AuthStatus::authenticated
+            && !auth.value()->hasEncryptionKeys && auth.value()->biometricAvailable)
+            scheduleRebuild();
+    });
     watch(syncStatusProvider);
     watch(isOnlineProvider);
     watch(currentPendingSyncCountProvider);
