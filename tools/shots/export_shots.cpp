@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 
 #include "data/providers/auth_provider.h"
+#include "data/services/export/share_video_encoder.h"
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
@@ -172,9 +173,10 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             else if (scene == QStringLiteral("export-encoding"))
                 controller->setState(ExportVideoProgress::encoding());
             else if (scene == QStringLiteral("export-failed"))
-                controller->setState(ExportVideoProgress::failed(QStringLiteral(
-                    "FFmpeg (libx264) failed: Error initializing output stream 0:0 | "
-                    "Conversion failed!")));
+                // What the controller shows for a failed FFmpeg run.
+                controller->setState(ExportVideoProgress::failed(exportFailureText(ffmpegFailure(
+                    QStringLiteral("libx264"),
+                    QStringLiteral("Error initializing output stream 0:0\nConversion failed!")))));
             else if (scene == QStringLiteral("export-link-failed"))
                 controller->setState(ExportVideoProgress::done(
                     QStringLiteral("/tmp/x.mp4"), ExportLinkFallback::failed));
