@@ -9,17 +9,34 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
 namespace {
+
+// A font's key, kept for the few fonts labels use: making one formats a dozen numbers, and a
+// page asked it twice for every label it showed.
+QString fontKey(const QFont& font)
+{
+    static std::vector<std::pair<QFont, QString>> known;
+    for (const auto& [each, key] : known) {
+        if (each == font)
+            return key;
+    }
+    if (known.size() >= 16)
+        known.clear();
+    known.emplace_back(font, font.key());
+    return known.back().second;
+}
 
 // The height a label gives one line of plain text in `metrics`' font, kept per font and
 // resolution.
 int oneLineHeight(const QFontMetrics& metrics, const QFont& font, int dpi)
 {
     static QHash<QString, int> heights;
-    const QString key = font.key() + QLatin1Char('@') + QString::number(dpi);
+    const QString key = fontKey(font) + QLatin1Char('@') + QString::number(dpi);
     const auto found = heights.constFind(key);
     if (found != heights.constEnd())
         return *found;
@@ -140,8 +157,8 @@ void WrappedLabel::measureLine() const
 {
     if (m_lineTall >= 0)
         return;
-    m_measureKey
-        = m_text + QChar(0x1f) + m_font.key() + QLatin1Char('@') + QString::number(logicalDpiY());
+    m_measureKey = m_text + QChar(0x1f) + fontKey(m_font) + QLatin1Char('@')
+        + QString::number(logicalDpiY());
     MeasuredText& measured = measuredTexts()[m_measureKey];
     if (measured.tall < 0) {
         const auto layout = laidOut(0x01000000);
