@@ -4,7 +4,7 @@
 //     the "Sign In" press to the router showing "/settings" with the data key open (sign-out
 //     untimed), against the password grant and the "user_encryption" select over a bare
 //     keep-alive QNetworkAccessManager, the row's Argon2id derivation and one AES-256-GCM open
-//     of the wrapped key; 30 pairs, each side started after the same 50 ms of quiet.
+//     of the wrapped key; 30 pairs, each side started from the same settled form.
 // (b) the recovery codes screen from its creation to three codes shown, against three code-key
 //     derivations started at once on three threads, three AES-256-GCM seals and one insert of
 //     the three rows over the bare client; 10 pairs.
@@ -78,9 +78,7 @@ namespace {
 constexpr int kSignInPairs = 30;
 constexpr int kCodePairs = 10;
 constexpr int kWarmUps = 3;
-// The quiet before each timed start, the press's and the floor's alike: a machine idle that long
-// answers its first request more slowly (idle cores sleep, the stand-in's and the database's
-// processes among them) than one still busy with the sign-out just before.
+// The quiet on the settled form before each timed start.
 constexpr int kQuietMs = 50;
 const QString kPassword = QStringLiteral("lantern harbor quietly 42");
 
@@ -347,7 +345,11 @@ int main(int argc, char** argv)
         { "password", kPassword.toStdString() } }.dump());
     const auto bareSignIn = [&]() -> double {
         bool opened = false;
-        bench::runFor(kQuietMs);
+        // From where the press starts: on the settled form, the stand-in as long idle. Run
+        // straight after the sign-out's traffic, its processes still awake, the floor's requests
+        // were answered a tenth faster than the same requests after the form's entrance.
+        if (!signInThroughTheForm())
+            throw std::runtime_error("no sign-in form");
         const double ms = bench::milliseconds([&] {
             const nlohmann::json session = bare.send(
                 "POST", QStringLiteral("/auth/v1/token?grant_type=password"), bare.key, grant);

@@ -192,29 +192,16 @@ Task<void> SignInForm::signIn()
     const bool passwordBad = m_password->validate().has_value();
     if (emailBad || passwordBad)
         co_return;
-    // No second press from here on; the form turns busy one event later. The request hands its
-    // body to the network thread through this thread's loop, so a busy frame laid out and drawn
-    // first held the request back by the frame's time.
-    m_loading = true;
+    setLoading(true);
+    m_banner->setError(std::monostate {});
     const auto shown = stillShown();
     const QString email = AuthService::normalizeEmail(m_email->text());
     const QString password = m_password->text();
     try {
         const auto biometric = container().read(biometricServiceProvider);
-        Task<bool> asking = biometric ? biometric->canAuthenticate() : Task<bool>::ready(false);
+        const bool capable = biometric ? co_await biometric->canAuthenticate() : false;
         const auto auth = container().notifier(authProvider);
-        Task<void> signingIn = auth->signInWithEmail(email, password);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_loading)
-                    return;
-                setLoading(true);
-                m_banner->setError(std::monostate {});
-            },
-            Qt::QueuedConnection);
-        co_await signingIn;
-        const bool capable = co_await asking;
+        co_await auth->signInWithEmail(email, password);
         const QString back = m_options.returnPath.value_or(QString());
         // An unverified address goes to its verification, or nowhere once the form has gone; it
         // is never offered quick unlock.
