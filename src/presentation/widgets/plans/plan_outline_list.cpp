@@ -931,6 +931,8 @@ void PlanOutlineList::startDrag(int index)
         m_column->invalidate();
         m_foldSpacer = std::max(0, before - rowsHeight());
         m_spacer->setFixedHeight(m_foldSpacer);
+        // The column before its frames, as on the drop.
+        m_column->activate();
     }
     // A header's card is built once the pointer moves, when it shows: a press that moves
     // nowhere builds none. Any other row is pictured as it is drawn now.
@@ -1136,6 +1138,10 @@ void PlanOutlineList::finishDrag(std::optional<int> reported)
         applyFolding();
     if (reported && m_callbacks.onReorder)
         m_callbacks.onReorder(from, target);
+    // The column first: its frames' own requests, posted before its own, laid each frame out at
+    // its old size, and the column's resize of it then laid it out again (so also on the lift).
+    if (wasFolding || reported)
+        m_column->activate();
 }
 
 PlanDragHandle::PlanDragHandle(PlanOutlineList* list, QWidget* parent)
