@@ -20,15 +20,17 @@ namespace {
 // page asked it twice for every label it showed.
 QString fontKey(const QFont& font)
 {
-    static std::vector<std::pair<QFont, QString>> known;
-    for (const auto& [each, key] : known) {
+    // Never destroyed: fonts let go after the application object has gone would reach its
+    // font cache.
+    static auto* known = new std::vector<std::pair<QFont, QString>>();
+    for (const auto& [each, key] : *known) {
         if (each == font)
             return key;
     }
-    if (known.size() >= 16)
-        known.clear();
-    known.emplace_back(font, font.key());
-    return known.back().second;
+    if (known->size() >= 16)
+        known->clear();
+    known->emplace_back(font, font.key());
+    return known->back().second;
 }
 
 // The height a label gives one line of plain text in `metrics`' font, kept per font and
