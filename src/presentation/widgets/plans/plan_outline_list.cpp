@@ -931,8 +931,7 @@ void PlanOutlineList::startDrag(int index)
         m_column->invalidate();
         m_foldSpacer = std::max(0, before - rowsHeight());
         m_spacer->setFixedHeight(m_foldSpacer);
-        // The column before its frames, as on the drop.
-        m_column->activate();
+        m_column->activate(); // before its frames' own requests: see finishDrag
     }
     // A header's card is built once the pointer moves, when it shows: a press that moves
     // nowhere builds none. Any other row is pictured as it is drawn now.
@@ -1138,8 +1137,9 @@ void PlanOutlineList::finishDrag(std::optional<int> reported)
         applyFolding();
     if (reported && m_callbacks.onReorder)
         m_callbacks.onReorder(from, target);
-    // The column first: its frames' own requests, posted before its own, laid each frame out at
-    // its old size, and the column's resize of it then laid it out again (so also on the lift).
+    // The column laid out now, before the layout requests its frames posted ahead of its own:
+    // handled first, each laid its frame out at the old size, and the column's resize of the
+    // frame then laid it out again. The lift does the same.
     if (wasFolding || reported)
         m_column->activate();
 }
